@@ -1,0 +1,39 @@
+#pragma once
+
+#include "common/rundir.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+#include <span>
+
+namespace wensi::cli {
+
+// What a verb gets: its arguments (after the verb's name, UTF-8 decoded),
+// the run directory (the folder of the program) and the two streams.
+struct Context
+{
+    QStringList args;
+    RunDir runDir;
+    QTextStream &out;
+    QTextStream &err;
+    // Writes GBK bytes to standard output unchanged.
+    void writeBytes(const QByteArray &bytes) const;
+};
+
+// Exit statuses: 0 done, 1 failed (a file could not be read or written),
+// 2 bad usage.
+enum Status { Done = 0, Failed = 1, BadUsage = 2 };
+
+struct Verb
+{
+    const char *name;    // "pinyin", or "tree export" for a verb with a sub-verb
+    const char *usage;   // arguments, for --help
+    const char *summary; // one line, for --help
+    int (*run)(Context &context);
+};
+
+// Each subsystem that offers verbs adds its list here and to main.cpp.
+std::span<const Verb> commonVerbs();
+
+} // namespace wensi::cli

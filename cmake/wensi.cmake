@@ -1,0 +1,50 @@
+# Options every target of the project shares.
+add_library(wensi_options INTERFACE)
+target_compile_options(wensi_options INTERFACE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+target_compile_definitions(wensi_options INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_NO_FOREACH)
+if(WENSI_SANITIZE)
+    target_compile_options(wensi_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(wensi_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# wensi_logic(NAME SOURCES... [LIBS ...]): a subsystem's logic. Links QtCore
+# and what LIBS names; never QtWidgets.
+function(wensi_logic name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC wensi_options Qt6::Core ${ARG_LIBS})
+    get_target_property(libs ${name} LINK_LIBRARIES)
+    if("Qt6::Widgets" IN_LIST libs OR "Qt6::Gui" IN_LIST libs)
+        message(FATAL_ERROR "${name} is logic and must not link Qt Gui or Widgets")
+    endif()
+endfunction()
+
+# wensi_ui(NAME SOURCES... [LIBS ...]): a subsystem's widgets and wiring.
+function(wensi_ui name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC wensi_options Qt6::Widgets ${ARG_LIBS})
+endfunction()
+
+# wensi_test(NAME SOURCES... LIBS ... [GUI]): one QtTest program, run by
+# ctest. GUI tests run on the offscreen platform.
+function(wensi_test name)
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${name} PRIVATE wensi_options wensi_testsupport Qt6::Test ${ARG_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set(env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    if(TARGET bundled_tree)
+        add_dependencies(${name} bundled_tree)
+    endif()
+endfunction()

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "gbk.h"
+
+#include <QList>
+#include <QString>
+
+// Fill a list from a folder: the base names of the files of one extension,
+// or the names of the sub-folders, as GBK text, in the order in which the
+// file system returns them. A missing folder gives an empty list.
+namespace wensi::listers {
+
+// Base names of the plain files named "*." + extension. The extension is
+// compared with its case: a caller rebuilds the path as folder + name + "." +
+// extension, and on this file system "a.TXT" would not give back the file.
+QList<Gbk> files(const QString &folder, const Gbk &extension);
+
+// Names of the sub-folders, without "." and "..". An entry's numeric value
+// in a list is its position.
+QList<Gbk> folders(const QString &folder);
+
+} // namespace wensi::listers

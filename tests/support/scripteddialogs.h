@@ -1,0 +1,51 @@
+#pragma once
+
+#include "common/ui/dialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+
+namespace wensi::test {
+
+// The dialog seam for tests: questions are answered from a script, file
+// dialogs return scripted paths, and every text shown is recorded.
+class ScriptedDialogs final : public Dialogs
+{
+public:
+    struct Shown
+    {
+        QString kind; // "information", "warning", "error", "question", "open", "save", "folder"
+        QString title;
+        QString text;
+    };
+
+    QList<Shown> shown;
+    QQueue<Answer> answers;            // for question(); Cancel when empty
+    QQueue<std::optional<QString>> paths; // for the file and folder dialogs; cancelled when empty
+    QQueue<std::optional<QFont>> fonts;
+    QQueue<std::optional<QColor>> colors;
+    QStringList openedFolders;
+    QList<QUrl> openedUrls;
+
+    // "title|text" of every message box, in order.
+    QStringList messages() const;
+    QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
+
+    void information(const QString &title, const QString &text) override;
+    void warning(const QString &title, const QString &text) override;
+    void error(const QString &title, const QString &text) override;
+    Answer question(const QString &title, const QString &text, const QList<Answer> &buttons) override;
+    std::optional<QString> openFileName(const QString &title, const QString &filter,
+                                        const QString &folder) override;
+    std::optional<QString> saveFileName(const QString &title, const QString &filter,
+                                        const QString &folder) override;
+    std::optional<QString> folderName(const QString &title, const QString &folder) override;
+    std::optional<QFont> font(const QFont &initial) override;
+    std::optional<QColor> color(const QColor &initial) override;
+    void openFolder(const QString &path) override { openedFolders.append(path); }
+    void openUrl(const QUrl &url) override { openedUrls.append(url); }
+};
+
+} // namespace wensi::test
