@@ -48,3 +48,39 @@ function(wensi_test name)
         add_dependencies(${name} bundled_tree)
     endif()
 endfunction()
+
+# wensi_subsystem(NAME [LIBS ...] [UI_LIBS ...]): the logic library
+# wensi_NAME from the sources of the calling folder and, when a ui/ folder
+# exists, the widget library wensi_NAME_ui from it. Sources are globbed so
+# that adding a file needs no edit here.
+function(wensi_subsystem name)
+    cmake_parse_arguments(ARG "" "" "LIBS;UI_LIBS" ${ARGN})
+    file(GLOB logic_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(logic_sources)
+        wensi_logic(wensi_${name} SOURCES ${logic_sources} LIBS wensi_common ${ARG_LIBS})
+    else()
+        add_library(wensi_${name} INTERFACE)
+        target_link_libraries(wensi_${name} INTERFACE wensi_common ${ARG_LIBS})
+    endif()
+    file(GLOB ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
+    if(ui_sources)
+        wensi_ui(wensi_${name}_ui SOURCES ${ui_sources} LIBS wensi_${name} wensi_common_ui ${ARG_UI_LIBS})
+    endif()
+endfunction()
+
+# wensi_subsystem_tests(NAME [LIBS ...]): every tst_*.cpp of the calling
+# folder is a logic test linked to wensi_NAME; every ui/tst_*.cpp a widget
+# test linked to wensi_NAME_ui (and to the shell when it asks for it).
+function(wensi_subsystem_tests name)
+    cmake_parse_arguments(ARG "" "" "LIBS;UI_LIBS" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    foreach(source ${tests})
+        get_filename_component(test ${source} NAME_WE)
+        wensi_test(${test} SOURCES ${source} LIBS wensi_${name} ${ARG_LIBS})
+    endforeach()
+    file(GLOB ui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/tst_*.cpp)
+    foreach(source ${ui_tests})
+        get_filename_component(test ${source} NAME_WE)
+        wensi_test(${test} SOURCES ${source} LIBS wensi_${name}_ui ${ARG_UI_LIBS} GUI)
+    endforeach()
+endfunction()

@@ -1,0 +1,55 @@
+#include "editorops.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace wensi::editorops {
+
+QString toEditorText(const Gbk &text)
+{
+    QString s = decode(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+Gbk fromEditorText(const QString &text)
+{
+    QString s = text;
+    s.replace(QChar::ParagraphSeparator, u'\n');
+    s.replace(QChar::LineSeparator, u'\n');
+    s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return encode(s);
+}
+
+Gbk text(const QTextEdit *editor)
+{
+    // toRawText keeps non-breaking spaces that toPlainText would turn into
+    // plain ones.
+    return fromEditorText(editor->document()->toRawText());
+}
+
+void replaceText(QTextEdit *editor, const Gbk &text)
+{
+    QTextCursor cursor(editor->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(toEditorText(text));
+    cursor.endEditBlock();
+}
+
+void insertThroughClipboard(QTextEdit *editor, const Gbk &text)
+{
+    const QString s = toEditorText(text);
+    QApplication::clipboard()->setText(s);
+    // Pasting the clipboard into a rich-text editor could bring formatting
+    // with it; the text that was put there is inserted as it is.
+    QTextCursor cursor = editor->textCursor();
+    cursor.insertText(s);
+    editor->setTextCursor(cursor);
+    editor->ensureCursorVisible();
+}
+
+} // namespace wensi::editorops
