@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QAction;
 class QTextEdit;
 class QWidget;
 
@@ -35,6 +36,10 @@ public:
     // 列表选择夹 (0 information, 1 字段, 2 对换, 3 续写, 4 模板).
     virtual QWidget *auxiliaryPage(int index) const = 0;
     virtual QWidget *cloudPage(int index) const = 0;
+
+    // A button of the main toolbar 上边工具条 by its text ("激活", "转换" ...);
+    // nullptr when there is none.
+    virtual QAction *toolbarAction(const QString &text) const = 0;
 
     // The status bar's description field.
     virtual void setDescription(const QString &text) = 0;

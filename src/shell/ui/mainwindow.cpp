@@ -98,6 +98,11 @@ QWidget *MainWindow::cloudPage(int index) const
     return m_cloudTabs->widget(index);
 }
 
+QAction *MainWindow::toolbarAction(const QString &) const
+{
+    return nullptr;
+}
+
 void MainWindow::setDescription(const QString &text)
 {
     m_description->setText(text);

@@ -33,6 +33,7 @@ public:
     QWidget *frame(const QString &objectName) const override;
     QWidget *auxiliaryPage(int index) const override;
     QWidget *cloudPage(int index) const override;
+    QAction *toolbarAction(const QString &text) const override;
     void setDescription(const QString &text) override;
     void addTip(QWidget *control, const QString &tip) override;
 
