@@ -10,7 +10,19 @@ std::optional<QByteArray> readFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray content = file.readAll();
+    // One read of the known size: readAll() would grow its buffer in steps.
+    const qint64 size = file.size();
+    QByteArray content(size, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(content.data() + got, size - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    content.truncate(got);
+    // A file that grew meanwhile, or one whose size is not known (a pipe).
+    content += file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return content;

@@ -1,8 +1,21 @@
 #include "gbktext.h"
 
+#include <cstring>
+
 namespace wensi::text {
 
 namespace {
+
+// Byte search: glibc's memmem is several times faster than a general
+// QByteArray::indexOf for the short keys the system looks for.
+qsizetype indexOfBytes(const Gbk &hay, const Gbk &needle, qsizetype from)
+{
+    if (from < 0 || from > hay.size())
+        return -1;
+    const void *hit = memmem(hay.constData() + from, size_t(hay.size() - from), needle.constData(),
+                             size_t(needle.size()));
+    return hit ? static_cast<const char *>(hit) - hay.constData() : -1;
+}
 
 // Smallest unit start at or after pos, walking from the line start before
 // pos (a line feed is never part of a multi-byte unit).
@@ -28,7 +41,7 @@ qsizetype find(const Gbk &hay, const Gbk &needle, qsizetype from)
     qsizetype boundary = from;
     qsizetype searchFrom = from;
     for (;;) {
-        const qsizetype m = hay.indexOf(needle, searchFrom);
+        const qsizetype m = indexOfBytes(hay, needle, searchFrom);
         if (m < 0)
             return -1;
         boundary = unitStartAtOrAfter(hay, m, boundary);
