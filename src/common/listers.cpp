@@ -14,7 +14,7 @@ QList<Gbk> files(const QString &folder, const Gbk &extension)
     QList<Gbk> names;
     const QString suffix = u'.' + decode(extension);
     QDir dir(folder);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &entry : entries) {
         if (!entry.endsWith(suffix, Qt::CaseSensitive) || entry.size() < suffix.size())
             continue;
@@ -27,7 +27,7 @@ QList<Gbk> folders(const QString &folder)
 {
     QList<Gbk> names;
     QDir dir(folder);
-    const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+    const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QString &entry : entries)
         names.append(encode(entry));
     return names;

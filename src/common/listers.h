@@ -6,8 +6,9 @@
 #include <QString>
 
 // Fill a list from a folder: the base names of the files of one extension,
-// or the names of the sub-folders, as GBK text, in the order in which the
-// file system returns them. A missing folder gives an empty list.
+// or the names of the sub-folders, as GBK text, in file-name order (the file
+// system's own order is arbitrary on Linux; a fixed order keeps icon strips
+// and lists the same from run to run). A missing folder gives an empty list.
 namespace wensi::listers {
 
 // Base names of the plain files named "*." + extension. The extension is

@@ -47,8 +47,7 @@ void TestListers::files()
     QStringList got;
     for (const QByteArray &name : listers::files(dir.path("\\f"), extension))
         got.append(decode(name));
-    got.sort();
-    QCOMPARE(got, listed);
+    QCOMPARE(got, listed); // in file-name order
     // With or without a trailing separator: the same list.
     QCOMPARE(listers::files(dir.path("\\f\\"), extension).size(), listed.size());
     // A listed name gives back its file.
