@@ -1,0 +1,96 @@
+#include "backups.h"
+
+#include "common/files.h"
+#include "common/ini.h"
+#include "common/listers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace wensi::document {
+
+namespace {
+
+const Gbk kRotationFile = QByteArrayLiteral("\\db\\bei\\pei.ini");
+const Gbk kSection = QByteArrayLiteral("\xD7\xD4\xB6\xAF\xB1\xB8\xB7\xDD"); // 自动备份
+const Gbk kKey = QByteArrayLiteral("\xC4\xBF\xC2\xBC");                   // 目录
+
+} // namespace
+
+Backups::Backups(RunDir runDir)
+    : m_runDir(std::move(runDir))
+{
+}
+
+QString Backups::folderPath(int folder) const
+{
+    return m_runDir.path("\\db\\bei\\" + QByteArray::number(folder) + '\\');
+}
+
+int Backups::advanceRotation()
+{
+    const QString file = m_runDir.path(kRotationFile);
+    const Gbk stored = ini::read(file, kSection, kKey).trimmed();
+    bool ok = false;
+    int last = stored.toInt(&ok);
+    if (!ok || last < 0 || last >= kFolders)
+        last = 0;
+    m_folder = (last + 1) % kFolders;
+    m_counter = 0;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    ini::write(file, kSection, kKey, QByteArray::number(m_folder));
+    QDir().mkpath(folderPath(m_folder));
+    return m_folder;
+}
+
+bool Backups::write(const Gbk &text)
+{
+    const QString path = folderPath(m_folder) + QString::number(m_counter) + QStringLiteral(".txt");
+    ++m_counter;
+    const QString partial = path + QStringLiteral(".part");
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(text) == text.size();
+    file.close();
+    if (!written) {
+        QFile::remove(partial);
+        return false;
+    }
+    // rename(2) replaces the copy of an older run in one step.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
+}
+
+Gbk Backups::latestLabel() const
+{
+    return QByteArray::number(m_folder) + '-' + QByteArray::number(m_counter);
+}
+
+QList<Gbk> Backups::list(int folder) const
+{
+    return listers::files(folderPath(folder), QByteArrayLiteral("txt"));
+}
+
+Gbk Backups::read(int folder, const Gbk &name) const
+{
+    return readFile(folderPath(folder) + decode(name) + QStringLiteral(".txt")).value_or(Gbk());
+}
+
+bool Backups::reset(int folder) const
+{
+    if (folder < 0 || folder >= kFolders)
+        return false;
+    QDir dir(folderPath(folder));
+    if (dir.exists() && !dir.removeRecursively())
+        return false;
+    return QDir().mkpath(folderPath(folder));
+}
+
+} // namespace wensi::document

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "common/gbk.h"
+#include "common/rundir.h"
+
+#include <QList>
+
+// Rotating backups: each run of the program writes every state of the text
+// to numbered files in one of ten folders "\db\bei\0\" to "\db\bei\9\", the
+// next folder at each start, so the copies of the last ten runs survive.
+namespace wensi::document {
+
+class Backups
+{
+public:
+    static constexpr int kFolders = 10;
+
+    explicit Backups(RunDir runDir);
+
+    // Moves on to the next folder: "目录" of section "自动备份" in
+    // "\db\bei\pei.ini" plus one, "9" wrapping to "0"; a missing value or one
+    // that is no number from 0 to 9 counts as 0. Stores the new number,
+    // makes sure its folder exists and starts the counter at 0.
+    int advanceRotation();
+
+    int folder() const { return m_folder; }
+    qsizetype counter() const { return m_counter; }
+
+    // Writes the text as "<folder>\<counter>.txt" and counts on, whether the
+    // write worked or not. The file is written beside and renamed into
+    // place, but never synced: this runs on every keystroke, and the copy
+    // before it is still there should this one be lost.
+    bool write(const Gbk &text);
+
+    // "N-K" as shown after the latest backup.
+    Gbk latestLabel() const;
+
+    // The backup names of one folder (file names without ".txt").
+    QList<Gbk> list(int folder) const;
+    // The content of a backup; empty when it has disappeared.
+    Gbk read(int folder, const Gbk &name) const;
+    // Deletes the folder with all its files and creates it again empty.
+    bool reset(int folder) const;
+
+    QString folderPath(int folder) const;
+
+private:
+    RunDir m_runDir;
+    int m_folder = 0;
+    qsizetype m_counter = 0;
+};
+
+} // namespace wensi::document

@@ -1,0 +1,96 @@
+#include "swap/swaptable.h"
+
+#include <QTest>
+
+using namespace wensi;
+using namespace wensi::swap;
+
+namespace {
+Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+} // namespace
+
+class TestSwapTable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pairOf_data();
+    void pairOf();
+    void convert_data();
+    void convert();
+    void progressOncePerLine();
+    void emptyTableReportsNoLines();
+};
+
+void TestSwapTable::pairOf_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("isPair");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArray>("target");
+    QTest::newRow("nominal") << g(u"甲|乙") << true << g(u"甲") << g(u"乙");
+    QTest::newRow("two bars: not a pair") << g(u"甲|乙|丙") << false << QByteArray() << QByteArray();
+    QTest::newRow("ending in its bar: one part") << g(u"甲|") << false << QByteArray() << QByteArray();
+    QTest::newRow("beginning with its bar: empty source") << g(u"|乙") << true << QByteArray() << g(u"乙");
+    QTest::newRow("no bar") << g(u"甲乙") << false << QByteArray() << QByteArray();
+    QTest::newRow("gbk: bar as trail byte is no separator") << QByteArray("\x81\x7c|b") << true << QByteArray("\x81\x7c") << QByteArray("b");
+    QTest::newRow("gbk: only a trail-byte bar") << QByteArray("\x81\x7c" "b") << false << QByteArray() << QByteArray();
+}
+
+void TestSwapTable::pairOf()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, isPair);
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, target);
+    const auto pair = swap::pairOf(line);
+    QCOMPARE(bool(pair), isPair);
+    if (pair)
+        QCOMPARE(*pair, (Pair{source, target}));
+}
+
+void TestSwapTable::convert_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("nominal: every occurrence") << g(u"甲|乙") << g(u"甲丙甲") << g(u"乙丙乙");
+    QTest::newRow("order: 甲|乙 then 乙|甲 turns all into 甲") << g(u"甲|乙\r\n乙|甲") << g(u"甲乙丙") << g(u"甲甲丙");
+    QTest::newRow("order: A|B then B|C makes A into C") << QByteArray("A|B\r\nB|C") << QByteArray("AxB") << QByteArray("CxC");
+    QTest::newRow("skip: a line with two bars") << g(u"甲|乙|丙") << g(u"甲") << g(u"甲");
+    QTest::newRow("skip: empty source") << g(u"|乙") << g(u"甲") << g(u"甲");
+    QTest::newRow("skip: empty lines and notes") << g(u"\r\n说明\r\n甲|乙\r\n") << g(u"甲") << g(u"乙");
+    QTest::newRow("case: lowercase pair leaves capitals") << QByteArray("cat|dog") << QByteArray("cat Cat CAT") << QByteArray("dog Cat CAT");
+    QTest::newRow("gbk: no match across two characters") << g(u"暗|明") << g(u"蛋担暗") << g(u"蛋担明");
+    QTest::newRow("loop: target containing its source") << g(u"甲|甲甲") << g(u"甲乙甲") << g(u"甲甲乙甲甲");
+    QTest::newRow("overlap: non-overlapping from the left") << g(u"乙乙|丙") << g(u"乙乙乙") << g(u"丙乙");
+    QTest::newRow("skip: a line ending in its bar deletes nothing") << g(u"的|") << g(u"我的书") << g(u"我的书");
+    QTest::newRow("line feeds alone end lines too") << QByteArray("a|b\nc|d") << QByteArray("ac") << QByteArray("bd");
+    QTest::newRow("empty table") << QByteArray() << g(u"甲") << g(u"甲");
+}
+
+void TestSwapTable::convert()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(swap::convert(text, table), expected);
+}
+
+void TestSwapTable::progressOncePerLine()
+{
+    QList<QPair<qsizetype, qsizetype>> calls;
+    swap::convert(g(u"甲|乙"), g(u"甲|乙\r\n坏行\r\n乙|丙"),
+                  [&](qsizetype i, qsizetype n) { calls.append({i, n}); });
+    QCOMPARE(calls, (QList<QPair<qsizetype, qsizetype>>{{1, 3}, {2, 3}, {3, 3}}));
+}
+
+void TestSwapTable::emptyTableReportsNoLines()
+{
+    int calls = 0;
+    QCOMPARE(swap::convert(g(u"甲"), QByteArray(), [&](qsizetype, qsizetype) { ++calls; }), g(u"甲"));
+    QCOMPARE(calls, 0);
+    QVERIFY(swap::lines(QByteArray()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSwapTable)
+#include "tst_swaptable.moc"
