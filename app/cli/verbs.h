@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <optional>
 #include <span>
 
 namespace wensi::cli {
@@ -35,5 +36,14 @@ struct Verb
 
 // Each subsystem that offers verbs adds its list here and to main.cpp.
 std::span<const Verb> commonVerbs();
+std::span<const Verb> documentVerbs();
+std::span<const Verb> swapVerbs();
+
+// For verbs that rewrite a GBK file: takes "-o FILE" out of the arguments
+// (bad: "-o" without a file), reads the input, and writes the result to the
+// file or to standard output.
+std::optional<QString> takeOutputOption(QStringList &args, bool &bad);
+std::optional<QByteArray> readInput(Context &context, const QString &path);
+int emitResult(Context &context, const std::optional<QString> &output, const QByteArray &result);
 
 } // namespace wensi::cli
