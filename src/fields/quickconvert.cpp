@@ -1,0 +1,109 @@
+#include "quickconvert.h"
+
+#include "quicklibrary.h"
+
+#include "common/events.h"
+#include "common/gbktext.h"
+#include "common/random.h"
+#include "templates/tagsources.h"
+
+#include <QRegularExpression>
+
+namespace wensi::fields {
+
+std::optional<QuickRule> parseRule(const Gbk &line)
+{
+    const QList<Gbk> parts = text::split(line, "|");
+    if (parts.size() != 2)
+        return std::nullopt;
+    return QuickRule{line, parts[0], parts[1]};
+}
+
+QString badCodeText(const Gbk &line)
+{
+    return QStringLiteral("高速码字特征码不是有效的正则表达式，或能匹配空内容，本条未替换！\r\n\r\n以上出错信息来自：")
+        + decode(line);
+}
+
+namespace {
+
+// A code that can match nothing at all would match at every position and
+// draw a line for each: it is refused like an invalid one.
+bool matchesEmpty(const QRegularExpression &re, const QString &text)
+{
+    if (re.match(QString()).hasMatch())
+        return true;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        if (it.next().capturedLength() == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ConvertResult convertText(const RunDir &runDir, const Gbk &rulesText, const Gbk &chapter,
+                          const ConvertOptions &options, const ConvertProgress &progress)
+{
+    ConvertResult result;
+    Gbk text = chapter;
+    const QList<Gbk> lines = text::split(rulesText, "\r\n");
+    if (progress.start)
+        progress.start(int(lines.size()));
+    templates::TagPassOptions tagOptions;
+    tagOptions.listFolder = templates::kFieldListFolder;
+    tagOptions.mode = options.mode;
+
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (progress.line)
+            progress.line(int(i));
+        letPendingEventsRun();
+        const auto rule = parseRule(lines[i]);
+        if (!rule)
+            continue;
+        if (!rule->drawsFromLibrary()) {
+            text = text::replaceAll(text, rule->code, rule->target);
+            continue;
+        }
+        const QRegularExpression re(decode(rule->code));
+        QString work = decode(text);
+        if (!re.isValid() || matchesEmpty(re, work)) {
+            result.errors.append(badCodeText(rule->line));
+            continue;
+        }
+        qsizetype count = 0;
+        for (auto it = re.globalMatch(work); it.hasNext(); it.next())
+            ++count;
+        bool reported = false;
+        for (qsizetype k = 0; k < count; ++k) {
+            if (options.reseedBeforeDraw)
+                Random::instance().seedFromUptime();
+            const Draw draw = drawLine(runDir, rule->target);
+            result.libraryText = draw.libraryText;
+            result.drew = true;
+            // One message for the rule, not one per occurrence.
+            if (!draw.ok && !reported) {
+                result.errors.append(drawErrorText(rule->target));
+                reported = true;
+            }
+            // The drawn line goes in as it is: "$1" or "\" in a library line
+            // have no meaning here.
+            const QRegularExpressionMatch m = re.match(work);
+            if (m.hasMatch())
+                work.replace(m.capturedStart(), m.capturedLength(), decode(draw.line));
+        }
+        if (count > 0)
+            text = encode(work);
+        if (progress.passRange)
+            progress.passRange(options.passes);
+        text = templates::tagPasses(runDir, text, tagOptions, options.passes, [&](int j, const Gbk &) {
+            if (progress.pass)
+                progress.pass(j);
+        });
+    }
+    result.text = text;
+    return result;
+}
+
+} // namespace wensi::fields
