@@ -1,0 +1,157 @@
+#include "backuppanel.h"
+
+#include "common/ui/editorops.h"
+#include "common/ui/workbench.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace wensi::document {
+
+BackupPanel::BackupPanel(Workbench &workbench, QObject *parent)
+    : QObject(parent)
+    , m_workbench(workbench)
+    , m_editor(workbench.editor())
+    , m_backups(workbench.runDir())
+{
+    QWidget *page = workbench.auxiliaryPage(3);
+    if (!page)
+        return;
+    auto *about = new QLabel(QStringLiteral("备份文库 | 点击以下内容可打开备份，备份会自动循环在10个文件夹中，每次启动软件都会自动改写下一组"),
+                             page);
+    about->setWordWrap(true);
+    m_folders = new QListWidget(page);
+    m_folders->setObjectName(QStringLiteral("备份目录列表框"));
+    for (int i = 0; i < Backups::kFolders; ++i)
+        m_folders->addItem(QString::number(i));
+    m_files = new QListWidget(page);
+    m_files->setObjectName(QStringLiteral("自动备份列表框"));
+    m_preview = new QTextEdit(page);
+    m_preview->setObjectName(QStringLiteral("自动备份浏览框"));
+    m_preview->setAcceptRichText(false);
+    m_toPreview = new QRadioButton(QStringLiteral("点选后在浏览区查看"), page);
+    m_toPreview->setObjectName(QStringLiteral("在浏览区恢复框"));
+    m_toPreview->setChecked(true);
+    m_toEditor = new QRadioButton(QStringLiteral("点选后直接在编辑区恢复"), page);
+    m_toEditor->setObjectName(QStringLiteral("在编辑区恢复框"));
+    m_active = new QCheckBox(QStringLiteral("激活自动备份"), page);
+    m_active->setObjectName(QStringLiteral("自动备份激活框"));
+    m_active->setChecked(true);
+    auto *latestCaption = new QLabel(QStringLiteral("最近备份名："), page);
+    m_latest = new QLabel(page);
+    m_latest->setObjectName(QStringLiteral("最近备份标签"));
+    auto *reset = new QPushButton(QStringLiteral("重置"), page);
+    reset->setObjectName(QStringLiteral("重置该目录按钮"));
+
+    auto *options = new QVBoxLayout;
+    options->addWidget(m_toPreview);
+    options->addWidget(m_toEditor);
+    options->addWidget(m_active);
+    auto *latestRow = new QHBoxLayout;
+    latestRow->addWidget(latestCaption);
+    latestRow->addWidget(m_latest, 1);
+    options->addLayout(latestRow);
+    options->addWidget(reset);
+    options->addStretch();
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->addWidget(about, 0, 0, 1, 4);
+    grid->addWidget(m_folders, 1, 0);
+    grid->addWidget(m_files, 1, 1);
+    grid->addWidget(m_preview, 1, 2);
+    grid->addLayout(options, 1, 3);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 6);
+    grid->setColumnStretch(3, 2);
+
+    connect(m_folders, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            listFolder(row);
+    });
+    connect(m_files, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { restore(item->text()); });
+    connect(reset, &QPushButton::clicked, this, &BackupPanel::resetFolder);
+
+    m_toolbarButton = workbench.toolbarAction(QStringLiteral("激活"));
+    if (m_toolbarButton) {
+        m_toolbarButton->setCheckable(true);
+        m_toolbarButton->setChecked(m_active->isChecked());
+        connect(m_toolbarButton, &QAction::toggled, m_active, &QCheckBox::setChecked);
+        connect(m_active, &QCheckBox::toggled, m_toolbarButton, &QAction::setChecked);
+    }
+    setMonitorDriven(false);
+}
+
+void BackupPanel::setMonitorDriven(bool driven)
+{
+    disconnect(m_onTextChange);
+    if (!driven)
+        m_onTextChange = connect(m_editor, &QTextEdit::textChanged, this, &BackupPanel::backUp);
+}
+
+bool BackupPanel::isActive() const
+{
+    return m_active && m_active->isChecked();
+}
+
+void BackupPanel::advanceRotation()
+{
+    const int folder = m_backups.advanceRotation();
+    if (!m_folders)
+        return;
+    if (m_folders->currentRow() == folder)
+        listFolder(folder);
+    else
+        m_folders->setCurrentRow(folder);
+}
+
+void BackupPanel::backUp()
+{
+    if (!isActive())
+        return;
+    m_backups.write(editorops::text(m_editor));
+    m_latest->setText(decode(m_backups.latestLabel()));
+}
+
+int BackupPanel::selectedFolder() const
+{
+    return m_folders ? m_folders->currentRow() : -1;
+}
+
+void BackupPanel::listFolder(int folder)
+{
+    m_files->clear();
+    if (folder < 0)
+        return;
+    for (const Gbk &name : m_backups.list(folder))
+        m_files->addItem(decode(name));
+}
+
+void BackupPanel::restore(const QString &name)
+{
+    const int folder = selectedFolder();
+    if (folder < 0)
+        return;
+    if (m_toPreview->isChecked())
+        m_preview->setPlainText(editorops::toEditorText(m_backups.read(folder, encode(name))));
+    else if (m_toEditor->isChecked())
+        editorops::replaceText(m_editor, m_backups.read(folder, encode(name)));
+}
+
+void BackupPanel::resetFolder()
+{
+    const int folder = selectedFolder();
+    if (folder < 0)
+        return;
+    m_backups.reset(folder);
+    listFolder(folder);
+}
+
+} // namespace wensi::document

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "common/gbk.h"
+
+#include <QObject>
+
+class QLineEdit;
+class QMenu;
+class QTextEdit;
+
+namespace wensi {
+class Workbench;
+}
+
+namespace wensi::document {
+
+// The panel 搜索外形框: find up and down, count, and replace all by a
+// regular expression; the search box has the pop-up menu 查找框右键.
+class SearchPanel : public QObject
+{
+    Q_OBJECT
+public:
+    SearchPanel(Workbench &workbench, QObject *parent = nullptr);
+
+    void findDown();
+    void findUp();
+    void count();
+    void replaceAll();
+    void pasteIntoSearchBox();
+
+private:
+    Gbk searchText() const;
+
+    Workbench &m_workbench;
+    QTextEdit *m_editor;
+    QTextEdit *m_searchBox = nullptr;
+    QLineEdit *m_replaceBox = nullptr;
+    QMenu *m_menu = nullptr;
+};
+
+} // namespace wensi::document

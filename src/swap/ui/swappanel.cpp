@@ -1,0 +1,119 @@
+#include "swappanel.h"
+
+#include "common/events.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/editorops.h"
+#include "common/ui/workbench.h"
+#include "swap/swaptable.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace wensi::swap {
+
+namespace {
+
+QPushButton *addButton(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+} // namespace
+
+SwapPanel::SwapPanel(Workbench &workbench, QObject *parent)
+    : QObject(parent)
+    , m_workbench(workbench)
+    , m_editor(workbench.editor())
+{
+    QWidget *page = workbench.cloudPage(2);
+    if (!page)
+        return;
+    m_name = new QLineEdit(page);
+    m_name->setObjectName(QStringLiteral("云对换词名框"));
+    QPushButton *fetchButton = addButton(page, QStringLiteral("对换词表导入按钮"), QStringLiteral("导入"));
+    auto *hint = new QLabel(QStringLiteral("云对换词库| 输入对应的名称即可导入指定的内容"), page);
+    hint->setObjectName(QStringLiteral("通用标签10"));
+    m_table = new QPlainTextEdit(page);
+    m_table->setObjectName(QStringLiteral("对换词表框"));
+    QPushButton *convertButton = addButton(page, QStringLiteral("对换文字按钮"), QStringLiteral("转换执行"));
+    m_progress = new QProgressBar(page);
+    m_progress->setObjectName(QStringLiteral("转换进度条"));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    QPushButton *fieldsButton = addButton(page, QStringLiteral("对换转字段按钮"), QStringLiteral("转字段组"));
+
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(3);
+    grid->addWidget(m_name, 0, 0, 1, 2);
+    grid->addWidget(fetchButton, 0, 2);
+    grid->addWidget(hint, 1, 0, 1, 3);
+    grid->addWidget(m_table, 2, 0, 1, 3);
+    grid->addWidget(convertButton, 3, 0);
+    grid->addWidget(m_progress, 3, 1);
+    grid->addWidget(fieldsButton, 3, 2);
+    grid->setColumnStretch(1, 1);
+
+    connect(fetchButton, &QPushButton::clicked, this, &SwapPanel::fetch);
+    connect(convertButton, &QPushButton::clicked, this, &SwapPanel::convert);
+    connect(fieldsButton, &QPushButton::clicked, this, &SwapPanel::toFieldGroup);
+}
+
+void SwapPanel::convert()
+{
+    const Gbk table = editorops::fromEditorText(m_table->toPlainText());
+    const Gbk before = editorops::text(m_editor);
+    m_progress->setRange(0, int(lines(table).size()));
+    m_progress->setValue(0);
+    // Computed in memory and put into the editor once: one undoable step
+    // and one text change, however long the table.
+    const Gbk after = swap::convert(before, table, [this](qsizetype line, qsizetype) {
+        m_progress->setValue(int(line));
+        letPendingEventsRun();
+    });
+    if (after != before)
+        editorops::replaceText(m_editor, after);
+}
+
+void SwapPanel::toFieldGroup()
+{
+    // The field library's import works on its own import box; the table is
+    // handed over through it, as an author would paste it there.
+    QWidget *window = m_workbench.mainWindow();
+    auto *box = window ? window->findChild<QWidget *>(QStringLiteral("导入用编辑框")) : nullptr;
+    auto *import = window ? window->findChild<QAbstractButton *>(QStringLiteral("导入字段按钮")) : nullptr;
+    if (!box || !import) {
+        m_workbench.dialogs().information(QStringLiteral("提示"), QStringLiteral("字段导入尚不可用，无法转为字段组！"));
+        return;
+    }
+    const QString text = m_table->toPlainText();
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+        plain->setPlainText(text);
+    else if (auto *rich = qobject_cast<QTextEdit *>(box))
+        rich->setPlainText(text);
+    else if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->setText(text);
+    import->click();
+}
+
+void SwapPanel::fetch()
+{
+    // The cloud client connects here once it is there; nobody can be signed
+    // in without it.
+    if (isSignalConnected(QMetaMethod::fromSignal(&SwapPanel::fetchRequested)))
+        emit fetchRequested(m_name->text());
+    else
+        m_workbench.dialogs().information(QStringLiteral("提示"), QStringLiteral("请先登录账户！"));
+}
+
+} // namespace wensi::swap
