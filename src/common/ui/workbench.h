@@ -4,11 +4,21 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAction;
+class QMenu;
 class QTextEdit;
 class QWidget;
 
 namespace wensi {
+
+namespace document {
+class DocumentController;
+}
+
+// The value fields of the status bar 码字_状态条.
+enum class StatusField { User, LineCount, CurrentLine, CharacterCount, Task, Monitor, Description };
 
 class Dialogs;
 
@@ -45,6 +55,30 @@ public:
     virtual void setDescription(const QString &text) = 0;
     // Shows tip in the description field while the mouse moves over control.
     virtual void addTip(QWidget *control, const QString &tip) = 0;
+
+    // The later additions have defaults so that a test double written
+    // against the first form of this interface still compiles.
+
+    // A value field of the status bar; Description is setDescription.
+    virtual void setStatusField(StatusField, const QString &) {}
+    virtual QString statusField(StatusField) const { return QString(); }
+
+    // A menu of the menu tree by its title ("文件", "编辑框右键", "字段编辑",
+    // "透明模式" ...): a subsystem adds its items or pops it up; nullptr for
+    // an unknown title.
+    virtual QMenu *menu(const QString &) const { return nullptr; }
+
+    // The document operations of the editor: Load, Save, the save question,
+    // the save mode and document name (see document/ui/documentcontroller.h).
+    virtual document::DocumentController *document() const { return nullptr; }
+
+    // A ".jpg" or ".JPG" file dropped on the main window goes to this
+    // handler (the annotation picture); without one it is ignored.
+    virtual void setPictureDropHandler(std::function<void(const QString &path)>) {}
+
+    // Whether the author is signed in to the cloud library: decides whether
+    // the toolbar button 用户 shows the account or the sign-in panel.
+    virtual void setSignedIn(bool) {}
 };
 
 } // namespace wensi

@@ -1,18 +1,36 @@
 #include "mainwindow.h"
 
-#include <QEvent>
+#include "backdrop.h"
+#include "keycolour.h"
+#include "panelarranger.h"
+#include "picturebutton.h"
+#include "statusbar.h"
+
+#include "document/ui/documentcontroller.h"
+#include "shell/buttonbar.h"
+#include "shell/housekeeping.h"
+
+#include <QAction>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QStatusBar>
+#include <QMenu>
+#include <QMimeData>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolBar>
 
 namespace wensi::shell {
 
 namespace {
 
 const char16_t *const kAuxiliaryTabs[] = {u"字段表", u"模板", u"注释", u"备份", u"采集", u"目录", u"替换"};
+const char16_t *const kBottomTabs[] = {u"字段", u"模板", u"注释", u"备份", u"采集", u"目录", u"替换"};
 const char16_t *const kCloudTabs[] = {u"信息", u"字段", u"对换", u"续写", u"模板"};
+
+const QColor kFormGrey(128, 128, 128);
+const QColor kPanelGrey(236, 236, 236);
 
 } // namespace
 
@@ -21,9 +39,22 @@ MainWindow::MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent)
     , m_runDir(std::move(runDir))
     , m_dialogs(dialogs)
 {
+    // The backdrop is the first window; the main window lies on top of it.
+    // It is drawn by the main window itself (see KeyColour), so it is never
+    // mapped on screen.
+    m_backdrop = new Backdrop;
+    m_backdrop->setAttribute(Qt::WA_DontShowOnScreen);
+    m_backdrop->show();
+
     setWindowTitle(QStringLiteral("澄川文思宝_专业版"));
     setGeometry(50, 50, 1284, 797);
     createRegions();
+    startUp();
+}
+
+MainWindow::~MainWindow()
+{
+    delete m_backdrop;
 }
 
 QWidget *MainWindow::addFrame(const QString &objectName, const QRect &geometry, bool visible)
@@ -31,6 +62,9 @@ QWidget *MainWindow::addFrame(const QString &objectName, const QRect &geometry, 
     auto *frame = new QFrame(m_surface);
     frame->setObjectName(objectName);
     frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    frame->setAutoFillBackground(true);
+    frame->setPalette(QPalette(kPanelGrey));
     frame->setGeometry(geometry);
     frame->setVisible(visible);
     m_frames.insert(objectName, frame);
@@ -41,16 +75,15 @@ void MainWindow::createRegions()
 {
     m_surface = new QWidget(this);
     m_surface->setObjectName(QStringLiteral("主窗口背景"));
+    m_surface->setAutoFillBackground(true);
+    m_surface->setPalette(QPalette(kFormGrey));
+    m_surface->installEventFilter(this);
     setCentralWidget(m_surface);
 
-    QWidget *editorFrame = addFrame(QStringLiteral("编辑框的外形框"), QRect(20, 60, 1229, 632), true);
-    m_editor = new QTextEdit(editorFrame);
-    m_editor->setObjectName(QStringLiteral("超级编辑框"));
-    m_editor->setAcceptRichText(false);
-    m_editor->setGeometry(6, 40, 1217, 586);
+    createEditorFrame();
 
     for (const char16_t *name : {u"字段插入外形框", u"目录外形框", u"监控外形框", u"续写外形框"})
-        addFrame(QString::fromUtf16(name), QRect(10, 60, 250, 632), false);
+        addFrame(QString::fromUtf16(name), layout::leftSide(size()), false);
     for (const char16_t *name : {u"转换外形框", u"排版外形框", u"间距外形框", u"文字大小外形框", u"颜色外形框"})
         addFrame(QString::fromUtf16(name), QRect(578, 50, 231, 47), false);
     addFrame(QStringLiteral("搜索外形框"), QRect(578, 50, 296, 47), false);
@@ -59,6 +92,7 @@ void MainWindow::createRegions()
     addFrame(QStringLiteral("用户管理框"), QRect(850, 50, 200, 240), false);
     addFrame(QStringLiteral("任务图片框"), QRect(890, 50, 136, 48), false);
     addFrame(QStringLiteral("放大画框"), QRect(300, 100, 400, 400), false);
+    addFrame(QStringLiteral("版权说明框"), QRect(0, 0, 920, 480), false);
 
     QWidget *cloudFrame = addFrame(QStringLiteral("列表图片框"), QRect(10, 60, 420, 420), false);
     m_cloudTabs = new QTabWidget(cloudFrame);
@@ -67,20 +101,108 @@ void MainWindow::createRegions()
     for (const char16_t *name : kCloudTabs)
         m_cloudTabs->addTab(new QWidget, QString::fromUtf16(name));
 
-    QWidget *auxiliary = addFrame(QStringLiteral("第二辅助外形框"), QRect(0, 797 - 260, 1284, 180), false);
+    QWidget *auxiliary = addFrame(QStringLiteral("第二辅助外形框"), layout::auxiliaryPanel(size()), false);
     m_auxiliaryTabs = new QTabWidget(auxiliary);
     m_auxiliaryTabs->setObjectName(QStringLiteral("第二辅助选择夹"));
-    m_auxiliaryTabs->setGeometry(0, 0, 1284, 180);
+    m_auxiliaryTabs->setGeometry(0, 0, auxiliary->width(), auxiliary->height());
     for (const char16_t *name : kAuxiliaryTabs)
         m_auxiliaryTabs->addTab(new QWidget, QString::fromUtf16(name));
 
-    m_description = new QLabel(this);
-    m_description->setObjectName(QStringLiteral("说明字段"));
-    m_description->setMinimumWidth(400);
-    auto *bar = new QStatusBar(this);
-    bar->setObjectName(QStringLiteral("码字_状态条"));
-    bar->addWidget(m_description);
-    setStatusBar(bar);
+    m_bottomTabs = new QTabBar(m_surface);
+    m_bottomTabs->setObjectName(QStringLiteral("下类选择夹"));
+    m_bottomTabs->setShape(QTabBar::RoundedSouth);
+    m_bottomTabs->setExpanding(false);
+    m_bottomTabs->setDrawBase(false);
+    for (const char16_t *name : kBottomTabs)
+        m_bottomTabs->addTab(QString::fromUtf16(name));
+    // No tab is chosen until the author picks one.
+    m_bottomTabs->setCurrentIndex(-1);
+
+    createToolbar();
+    createMenus();
+    createStatusBar();
+
+    m_keyColour = new KeyColour(m_backdrop, this, this);
+    m_arranger = new PanelArranger(*this, m_auxiliaryTabs, m_bottomTabs);
+    placeChrome();
+}
+
+void MainWindow::createEditorFrame()
+{
+    QWidget *editorFrame = addFrame(QStringLiteral("编辑框的外形框"), layout::editorFrame(layout::Mode::Maximised, size()), true);
+    m_editor = new QTextEdit(editorFrame);
+    m_editor->setObjectName(QStringLiteral("超级编辑框"));
+    m_editor->setAcceptRichText(true);
+    m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_editor->setGeometry(layout::editorInFrame(editorFrame->size(), m_barSize));
+    m_editor->viewport()->installEventFilter(this);
+    connect(m_editor, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        menu(QStringLiteral("编辑框右键"))->popup(m_editor->mapToGlobal(pos));
+    });
+
+    m_nameLabel = new QLabel(QStringLiteral("新文本"), editorFrame);
+    m_nameLabel->setObjectName(QStringLiteral("当前文本名标签"));
+    m_nameLabel->setGeometry(8, 4, 155, 18);
+    m_nameLabel->installEventFilter(this);
+
+    for (const buttonbar::Button &b : buttonbar::buttons()) {
+        auto *button = new PictureButton(editorFrame);
+        button->setObjectName(b.name);
+        button->setCheckable(b.toggle);
+        button->setGeometry(buttonbar::geometry(b, m_barSize));
+        m_barButtons.insert(b.name, button);
+    }
+    m_barButtons.value(QStringLiteral("文本保存按钮"))->hide();
+}
+
+void MainWindow::createStatusBar()
+{
+    m_statusBar = new StatusBar(this);
+    setStatusBar(m_statusBar);
+}
+
+void MainWindow::placeChrome()
+{
+    // The toolbar lies on the work surface at its top, under the menu bar,
+    // so that panel coordinates are those of the surface.
+    m_toolbar->setGeometry(0, 0, m_surface->width(), m_toolbar->sizeHint().height());
+}
+
+void MainWindow::placeBackdrop()
+{
+    m_backdrop->setGeometry(layout::backdropFor(geometry()));
+}
+
+void MainWindow::setButtonBarSize(layout::ButtonBarSize size)
+{
+    m_barSize = size;
+    layOutButtonBar();
+}
+
+void MainWindow::layOutButtonBar()
+{
+    m_arranger->fitEditor();
+    for (const buttonbar::Button &b : buttonbar::buttons())
+        m_barButtons.value(b.name)->setGeometry(buttonbar::geometry(b, m_barSize));
+    loadButtonBarPictures();
+}
+
+void MainWindow::loadButtonBarPictures()
+{
+    for (const buttonbar::Button &b : buttonbar::buttons()) {
+        m_barButtons.value(b.name)->setPictures(buttonbar::picturePath(m_runDir.root(), m_barSize, b.normal),
+                                                buttonbar::picturePath(m_runDir.root(), m_barSize, b.second));
+    }
+}
+
+void MainWindow::showAuxiliary(int tab)
+{
+    m_arranger->showAuxiliary(tab);
+}
+
+void MainWindow::hideAuxiliary()
+{
+    m_arranger->hideAuxiliary();
 }
 
 QWidget *MainWindow::frame(const QString &objectName) const
@@ -98,14 +220,39 @@ QWidget *MainWindow::cloudPage(int index) const
     return m_cloudTabs->widget(index);
 }
 
-QAction *MainWindow::toolbarAction(const QString &) const
+QAction *MainWindow::toolbarAction(const QString &text) const
 {
-    return nullptr;
+    return m_toolbarActions.value(text);
 }
 
 void MainWindow::setDescription(const QString &text)
 {
-    m_description->setText(text);
+    m_statusBar->setField(StatusField::Description, text);
+}
+
+void MainWindow::setStatusField(StatusField field, const QString &text)
+{
+    m_statusBar->setField(field, text);
+}
+
+QString MainWindow::statusField(StatusField field) const
+{
+    return m_statusBar->field(field);
+}
+
+QMenu *MainWindow::menu(const QString &title) const
+{
+    return m_menus.value(title);
+}
+
+void MainWindow::setPictureDropHandler(std::function<void(const QString &)> handler)
+{
+    m_pictureDropHandler = std::move(handler);
+}
+
+void MainWindow::setSignedIn(bool signedIn)
+{
+    m_signedIn = signedIn;
 }
 
 void MainWindow::addTip(QWidget *control, const QString &tip)
@@ -113,16 +260,98 @@ void MainWindow::addTip(QWidget *control, const QString &tip)
     m_tips.insert(control, tip);
     control->setMouseTracking(true);
     control->installEventFilter(this);
+    if (auto *area = qobject_cast<QTextEdit *>(control)) {
+        m_tips.insert(area->viewport(), tip);
+        area->viewport()->setMouseTracking(true);
+        area->viewport()->installEventFilter(this);
+    }
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseMove || type == QEvent::Enter) {
         const auto tip = m_tips.constFind(watched);
         if (tip != m_tips.constEnd())
             setDescription(*tip);
     }
+    if (watched == m_surface) {
+        if (type == QEvent::MouseButtonPress) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton)
+                frame(QStringLiteral("放大画框"))->hide();
+            else if (mouse->button() == Qt::RightButton)
+                menu(QStringLiteral("打开窗口"))->popup(mouse->globalPosition().toPoint());
+        } else if (type == QEvent::MouseButtonDblClick) {
+            emit backgroundDoubleClicked();
+        } else if (type == QEvent::Resize) {
+            placeChrome();
+        }
+    } else if (watched == m_nameLabel && type == QEvent::MouseButtonDblClick) {
+        setButtonBarSize(m_barSize == layout::ButtonBarSize::Large ? layout::ButtonBarSize::Small
+                                                                    : layout::ButtonBarSize::Large);
+    } else if (watched == m_editor->viewport() && type == QEvent::MouseButtonRelease) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_editor->lower();
+            m_editor->setFocus();
+            if (m_document)
+                m_document->showCurrentLine();
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    placeChrome();
+    if (m_arranger)
+        m_arranger->relayout();
+    placeBackdrop();
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    placeBackdrop();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    const QString path = urls.first().toLocalFile();
+    if (m_document)
+        m_document->openDropped(path);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_shutDown || shutDown()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+bool MainWindow::shutDown()
+{
+    if (m_document && m_document->askToSave())
+        return false;
+    m_shutDown = true;
+    delete m_backdrop;
+    m_backdrop = nullptr;
+    removeDownloads(m_runDir);
+    // Files are opened and closed within each operation; none is left open.
+    return true;
 }
 
 } // namespace wensi::shell

@@ -2,13 +2,21 @@
 
 #include "common/rundir.h"
 #include "common/ui/workbench.h"
+#include "shell/layout.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
 
 class QLabel;
+class QMenu;
+class QTabBar;
 class QTabWidget;
 class QTextEdit;
+class QToolBar;
 
 namespace wensi {
 class Dialogs;
@@ -16,14 +24,22 @@ class Dialogs;
 
 namespace wensi::shell {
 
+class Backdrop;
+class KeyColour;
+class PanelArranger;
+class PictureButton;
+class StatusBar;
+
 // The main window: owns every region of the window as a named frame, the
-// editor, the auxiliary and cloud tab controls and the status bar, and
-// offers them to the subsystems' panels through the Workbench interface.
+// editor, the toolbar, the menus and the status bar, and offers them to the
+// subsystems' panels through the Workbench interface. Construction runs the
+// start-up sequence (startUp()).
 class MainWindow : public QMainWindow, public Workbench
 {
     Q_OBJECT
 public:
     MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Workbench
     const RunDir &runDir() const override { return m_runDir; }
@@ -36,23 +52,93 @@ public:
     QAction *toolbarAction(const QString &text) const override;
     void setDescription(const QString &text) override;
     void addTip(QWidget *control, const QString &tip) override;
+    void setStatusField(StatusField field, const QString &text) override;
+    QString statusField(StatusField field) const override;
+    QMenu *menu(const QString &title) const override;
+    document::DocumentController *document() const override { return m_document; }
+    void setPictureDropHandler(std::function<void(const QString &)> handler) override;
+    void setSignedIn(bool signedIn) override;
+
+    // The steps of the start-up sequence in the order they ran.
+    const QList<int> &startUpSteps() const { return m_startUpSteps; }
+
+    // The icon strips built at start: the works tree's and the toolbar's.
+    const QList<QIcon> &worksIcons() const { return m_worksIcons; }
+
+    Backdrop *backdrop() const { return m_backdrop; }
+    PanelArranger *arranger() const { return m_arranger; }
+    KeyColour *keyColour() const { return m_keyColour; }
+
+    layout::ButtonBarSize buttonBarSize() const { return m_barSize; }
+    void setButtonBarSize(layout::ButtonBarSize size);
+
+    // Shows the auxiliary panel on tab i of 下类选择夹, or hides it.
+    void showAuxiliary(int tab);
+    void hideAuxiliary();
+
+    // The shutdown after the save question: false when the author chose
+    // to go on working.
+    bool shutDown();
+
+signals:
+    // A double click on the main window's own background.
+    void backgroundDoubleClicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    void startUp();
+    void step(int number);
+
     void createRegions();
+    void createEditorFrame();
+    void createToolbar();
+    void createMenus();
+    void createStatusBar();
+    void layOutButtonBar();
+    void loadButtonBarPictures();
+    void loadPanelPictures();
+    void buildIconStrips();
+    void applyTips();
+    void connectDocument();
+    void toggleToolbarPanel(const QString &text, bool pressed);
+    void placeChrome();
+    void placeBackdrop();
+    void showAbout(bool shown);
+    void openSite();
     QWidget *addFrame(const QString &objectName, const QRect &geometry, bool visible);
 
     RunDir m_runDir;
     Dialogs &m_dialogs;
+    Backdrop *m_backdrop = nullptr;
+    KeyColour *m_keyColour = nullptr;
+    PanelArranger *m_arranger = nullptr;
     QWidget *m_surface = nullptr;
     QTextEdit *m_editor = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QHash<QString, PictureButton *> m_barButtons;
+    QToolBar *m_toolbar = nullptr;
+    QHash<QString, QAction *> m_toolbarActions;
+    QHash<QString, QMenu *> m_menus;
     QTabWidget *m_auxiliaryTabs = nullptr;
+    QTabBar *m_bottomTabs = nullptr;
     QTabWidget *m_cloudTabs = nullptr;
-    QLabel *m_description = nullptr;
+    StatusBar *m_statusBar = nullptr;
     QHash<QString, QWidget *> m_frames;
     QHash<QObject *, QString> m_tips;
+    document::DocumentController *m_document = nullptr;
+    std::function<void(const QString &)> m_pictureDropHandler;
+    layout::ButtonBarSize m_barSize = layout::ButtonBarSize::Large;
+    bool m_signedIn = false;
+    bool m_shutDown = false;
+    QList<int> m_startUpSteps;
+    QList<QIcon> m_worksIcons;
 };
 
 } // namespace wensi::shell

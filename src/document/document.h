@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/gbk.h"
+#include "common/rundir.h"
+
+#include <QString>
+
+#include <optional>
+
+// The document being written: where a save goes, what the window title and
+// the name label show, and the reading and writing of chapter files.
+namespace wensi::document {
+
+enum class SaveMode { File, Works };
+
+struct State
+{
+    QString path;      // file-system path a save writes in file mode
+    QString name;      // file name a save writes in works mode
+    SaveMode mode = SaveMode::File;
+    bool changedSinceLoad = false;
+};
+
+// The temporary text file every start and every New in file mode write to.
+QString temporaryTextPath(const RunDir &runDir);
+State initialState(const RunDir &runDir);
+
+// Window titles: the form's own, after New, and after a load or a save
+// (" 澄川文思宝_专业版： " followed by what was loaded or saved).
+QString formTitle();
+QString titleAfterNew();
+QString titleAfterLoadOrSave(const QString &shown);
+
+// The file name of a path: what follows the last "/" or "\".
+QString fileName(const QString &path);
+
+// The name label: the file name without its last four bytes (its ".txt"),
+// cut back to the last whole character; four bytes or fewer show nothing.
+QString nameLabel(const QString &fileName);
+
+// A dropped file is opened when the last three bytes of its path are "txt"
+// (so "TXT" is not) and is a picture when they are "jpg" or "JPG".
+bool isDroppedText(const QString &path);
+bool isDroppedPicture(const QString &path);
+
+// Where Save writes: the document path in file mode; in works mode the
+// active work folder (a GBK path ending in a separator) and the name.
+QString saveTarget(const State &state, const Gbk &worksFolder);
+// What the title shows after a successful Save.
+QString savedTitle(const State &state);
+
+// The whole file, byte for byte, or nothing when it cannot be read.
+std::optional<Gbk> readText(const QString &path);
+// Writes the text atomically: an interrupted or failed write leaves the
+// previous content whole. False when the file could not be written.
+bool writeText(const QString &path, const Gbk &text);
+
+} // namespace wensi::document

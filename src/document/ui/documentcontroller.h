@@ -1,0 +1,78 @@
+#pragma once
+
+#include "document/document.h"
+
+#include <QObject>
+
+class QAbstractButton;
+class QLabel;
+class QTextEdit;
+
+namespace wensi {
+class Workbench;
+}
+
+namespace wensi::document {
+
+// The editor's document: New, Open, Save, Save As, Print, Load, the save
+// question and the dropped file, wired to the editor 超级编辑框, the name
+// label 当前文本名标签 and the picture buttons of the editor's button bar.
+class DocumentController : public QObject
+{
+    Q_OBJECT
+public:
+    DocumentController(Workbench &workbench, QObject *parent = nullptr);
+
+    const State &state() const { return m_state; }
+
+    // The save question: true when the caller must stop.
+    bool askToSave();
+
+    void newDocument();
+    void open();
+    // fromCommand: started by the menu, the toolbar or 文本保存按钮, which
+    // hide that button afterwards. Returns whether the text was written.
+    bool save(bool fromCommand = true);
+    void saveAs();
+    void print();
+    bool load(const QString &path);
+    void openDropped(const QString &path);
+
+    // Works mode (set by the works directory when it opens a chapter) and
+    // back; the name is the chapter's file name.
+    void setWorksMode(const QString &documentName);
+    void setFileMode();
+    void setDocumentName(const QString &name) { m_state.name = name; }
+    void setChangedSinceLoad(bool changed) { m_state.changedSinceLoad = changed; }
+
+    // The automatic-save button's state; on a text change with it pressed
+    // the document is saved.
+    bool autoSave() const;
+    void setAutoSave(bool on);
+
+    // Called on every change of the editor text by the author: shows the
+    // save button, marks the text changed and saves when automatic saving
+    // is on. Connected to the editor by the controller itself.
+    void textChanged();
+
+    // Writes the caret's line into the status bar's current-line field.
+    void showCurrentLine();
+
+signals:
+    // A ".jpg"/".JPG" file dropped on the window.
+    void pictureDropped(const QString &path);
+
+private:
+    void setEditorText(const Gbk &text);
+    void setNameLabel(const QString &fileName);
+    void setSaveButtonShown(bool shown);
+    void setTitle(const QString &title);
+    Gbk worksFolder() const;
+
+    Workbench &m_workbench;
+    QTextEdit *m_editor;
+    State m_state;
+    bool m_loading = false;
+};
+
+} // namespace wensi::document

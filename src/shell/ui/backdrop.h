@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+namespace wensi::shell {
+
+// The backdrop window: the background pictures 背景框 and the barrier
+// 屏障框 behind the main window. The main window draws it as its bottom
+// layer wherever a region is painted in the transparent key colour, so the
+// pictures show through on any X11 server, with or without a compositor.
+class Backdrop : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Backdrop(QWidget *parent = nullptr);
+
+    QLabel *background() const { return m_background; }
+    QLabel *barrier() const { return m_barrier; }
+
+signals:
+    // Something the main window draws from the backdrop changed.
+    void changed();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLabel *m_background;
+    QLabel *m_barrier;
+    QTimer *m_timer;
+};
+
+} // namespace wensi::shell

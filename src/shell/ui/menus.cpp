@@ -1,0 +1,142 @@
+// The menu tree of the main window. Only "文件" is on the menu bar; the
+// other menus are containers for the pop-up menus of the controls.
+#include "mainwindow.h"
+
+#include "keycolour.h"
+#include "panelarranger.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace wensi::shell {
+
+namespace {
+
+QAction *addItem(QMenu *menu, const char16_t *text, const QKeySequence &shortcut = {})
+{
+    QAction *action = menu->addAction(QString::fromUtf16(text));
+    action->setObjectName(QString::fromUtf16(text));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+} // namespace
+
+void MainWindow::createMenus()
+{
+    const auto make = [this](const char16_t *title, QWidget *parent) {
+        auto *m = new QMenu(QString::fromUtf16(title), parent);
+        m->setObjectName(QString::fromUtf16(title));
+        m_menus.insert(m->title(), m);
+        return m;
+    };
+
+    QMenu *file = make(u"文件", this);
+    menuBar()->addMenu(file);
+    addItem(file, u"&N.新建", QKeySequence(Qt::CTRL | Qt::Key_N));
+    addItem(file, u"&O.打开", QKeySequence(Qt::CTRL | Qt::Key_O));
+    addItem(file, u"&S.保存", QKeySequence(Qt::CTRL | Qt::Key_S));
+    addItem(file, u"&A.另存为");
+    file->addSeparator();
+    addItem(file, u"&P.打印", QKeySequence(Qt::CTRL | Qt::Key_P));
+    file->addSeparator();
+    connect(addItem(file, u"&X.退出"), &QAction::triggered, this, &QWidget::close);
+
+    // The hidden containers.
+    QMenu *fieldGroup = make(u"字段组", this);
+    QMenu *panelOps = make(u"界面操作", fieldGroup);
+    fieldGroup->addMenu(panelOps);
+    QMenu *outer = make(u"外边框设置", panelOps);
+    panelOps->addMenu(outer);
+    for (const char16_t *t : {u"无边", u"直线", u"划线", u"点线", u"点划线", u"双点划线"})
+        addItem(outer, t);
+    QMenu *inner = make(u"内边框设置", panelOps);
+    panelOps->addMenu(inner);
+    for (const char16_t *t : {u"无边框", u"凹入式", u"凸出式", u"浅凹入式", u"镜框式", u"单线边框式"})
+        addItem(inner, t);
+    QMenu *fieldEdit = make(u"字段编辑", fieldGroup);
+    fieldGroup->addMenu(fieldEdit);
+    addItem(fieldEdit, u"字段组保存");
+    connect(addItem(fieldEdit, u"载入面板"), &QAction::triggered, this, [this] { showAuxiliary(0); });
+    fieldEdit->addSeparator();
+    addItem(fieldEdit, u"加内容");
+    addItem(fieldEdit, u"加子内容");
+    addItem(fieldEdit, u"字体设置面板");
+    fieldEdit->addSeparator();
+    addItem(fieldEdit, u"删除");
+    addItem(fieldEdit, u"清空");
+
+    QMenu *panels = make(u"面板", this);
+    QMenu *windowMenu = make(u"打开窗口", panels);
+    panels->addMenu(windowMenu);
+    QMenu *modes = make(u"界面模式", windowMenu);
+    windowMenu->addMenu(modes);
+    connect(addItem(modes, u"左|字段 目录 中|编辑 右|监控 续写"), &QAction::triggered, this,
+            [this] { m_arranger->fourPanels(); });
+    QMenu *transparency = make(u"透明模式", windowMenu);
+    windowMenu->addMenu(transparency);
+    // Each item lets one region show the backdrop; unticked it is opaque.
+    const std::pair<const char16_t *, const char16_t *> regions[] = {
+        {u"背景透明", u"主窗口背景"},         {u"编辑框透明", u"超级编辑框"},   {u"编辑框外框透明", u"编辑框的外形框"},
+        {u"字段框透明", u"字段树型框"},       {u"字段外框透明", u"字段插入外形框"}, {u"目录框透明", u"目录树型框"},
+        {u"目录外框透明", u"目录外形框"},     {u"监控框透明", u"监控框"},       {u"监控外框透明", u"监控外形框"},
+        {u"续写框透明", u"续写框"},           {u"续写外框透明", u"续写外形框"},
+    };
+    for (const auto &[item, region] : regions) {
+        QAction *action = addItem(transparency, item);
+        action->setCheckable(true);
+        const QString name = QString::fromUtf16(region);
+        const bool background = name == QStringLiteral("主窗口背景");
+        connect(action, &QAction::toggled, this, [this, name, background](bool on) {
+            QWidget *target = background ? m_surface : findChild<QWidget *>(name);
+            if (target)
+                m_keyColour->setTransparent(target, on, background ? QColor(128, 128, 128) : QColor(236, 236, 236));
+        });
+    }
+
+    QMenu *findMenu = make(u"查找框右键", panels);
+    panels->addMenu(findMenu);
+    addItem(findMenu, u"粘贴内容");
+    QMenu *noteMenu = make(u"注释框右键", panels);
+    panels->addMenu(noteMenu);
+    addItem(noteMenu, u"粘贴文本");
+    QMenu *monitorMenu = make(u"监控框右键", panels);
+    panels->addMenu(monitorMenu);
+    addItem(monitorMenu, u"粘贴内容到这里");
+    QMenu *editorMenu = make(u"编辑框右键", panels);
+    panels->addMenu(editorMenu);
+    connect(addItem(editorMenu, u"撤销"), &QAction::triggered, m_editor, &QTextEdit::undo);
+    editorMenu->addSeparator();
+    // The editor handles these keys itself; the menu only shows them.
+    connect(addItem(editorMenu, u"全选", QKeySequence(Qt::CTRL | Qt::Key_A)), &QAction::triggered, m_editor,
+            &QTextEdit::selectAll);
+    connect(addItem(editorMenu, u"剪切", QKeySequence(Qt::CTRL | Qt::Key_X)), &QAction::triggered, m_editor,
+            &QTextEdit::cut);
+    connect(addItem(editorMenu, u"复制", QKeySequence(Qt::CTRL | Qt::Key_C)), &QAction::triggered, m_editor,
+            &QTextEdit::copy);
+    connect(addItem(editorMenu, u"粘贴", QKeySequence(Qt::CTRL | Qt::Key_V)), &QAction::triggered, m_editor,
+            &QTextEdit::paste);
+    for (QAction *a : editorMenu->actions())
+        a->setShortcutContext(Qt::WidgetShortcut);
+    addItem(editorMenu, u"复制并加入字段组");
+    addItem(editorMenu, u"复制并打开注释");
+    QMenu *continuationMenu = make(u"续写窗", panels);
+    panels->addMenu(continuationMenu);
+    connect(addItem(continuationMenu, u"续写库导入打开"), &QAction::triggered, this, [this] { showAuxiliary(1); });
+
+    // The drop-down buttons of the toolbar: the arrow pops up the menu, the
+    // main part does nothing.
+    for (const auto &[button, menuTitle] : {std::pair{u"界面", u"界面模式"}, std::pair{u"透明", u"透明模式"}}) {
+        QAction *action = toolbarAction(QString::fromUtf16(button));
+        action->setMenu(menu(QString::fromUtf16(menuTitle)));
+        if (auto *tool = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(action)))
+            tool->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+}
+
+} // namespace wensi::shell

@@ -1,0 +1,398 @@
+#include "panelarranger.h"
+
+#include "backdrop.h"
+#include "mainwindow.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+
+namespace wensi::shell {
+
+using layout::Panel;
+
+namespace {
+
+constexpr Panel kSidePanels[] = {Panel::Fields, Panel::Works, Panel::Monitor, Panel::Continuation};
+
+bool isLeft(Panel panel)
+{
+    return panel == Panel::Fields || panel == Panel::Works;
+}
+
+} // namespace
+
+PanelArranger::PanelArranger(MainWindow &window, QTabWidget *auxiliaryTabs, QTabBar *bottomTabs)
+    : QObject(&window)
+    , m_window(window)
+    , m_auxiliaryTabs(auxiliaryTabs)
+    , m_bottomTabs(bottomTabs)
+{
+    QWidget *surface = m_window.frame(layout::frameName(Panel::Editor))->parentWidget();
+    for (int i = 0; i < layout::kHandleCount; ++i) {
+        auto *handle = new QFrame(surface);
+        handle->setObjectName(layout::handleName(static_cast<layout::Handle>(i)));
+        handle->setFrameShape(QFrame::Box);
+        handle->setAutoFillBackground(true);
+        handle->setPalette(QPalette(QColor(40, 40, 40)));
+        handle->setGeometry(0, 0, 8, 8);
+        handle->hide();
+        handle->installEventFilter(this);
+        static const Qt::CursorShape cursors[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
+                                                  Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
+                                                  Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+        handle->setCursor(cursors[i]);
+        m_handles[static_cast<size_t>(i)] = handle;
+    }
+    for (Panel panel : {Panel::Editor, Panel::Fields, Panel::Works, Panel::Monitor, Panel::Continuation})
+        watchFrame(frameOf(panel), panel);
+    connect(m_bottomTabs, &QTabBar::tabBarClicked, this, &PanelArranger::showAuxiliary);
+    m_bottomTabs->installEventFilter(this);
+    m_auxiliaryTabBar = m_auxiliaryTabs->tabBar();
+    m_auxiliaryTabBar->installEventFilter(this);
+    m_auxiliaryTabs->installEventFilter(this);
+}
+
+QWidget *PanelArranger::frameOf(Panel panel) const
+{
+    return m_window.frame(layout::frameName(panel));
+}
+
+layout::Input PanelArranger::input() const
+{
+    layout::Input in;
+    in.window = m_window.size();
+    in.mode = m_mode;
+    in.visible.fields = !frameOf(Panel::Fields)->isHidden();
+    in.visible.works = !frameOf(Panel::Works)->isHidden();
+    in.visible.monitor = !frameOf(Panel::Monitor)->isHidden();
+    in.visible.continuation = !frameOf(Panel::Continuation)->isHidden();
+    in.auxiliary = auxiliaryShown();
+    in.barSize = m_window.buttonBarSize();
+    in.statusBarTop = m_window.statusBar() ? m_window.statusBar()->geometry().top() : in.window.height();
+    if (QStatusBar *bar = m_window.findChild<QStatusBar *>(QStringLiteral("码字_状态条")))
+        in.statusBarTop = bar->geometry().top();
+    in.stripWidth = m_bottomTabs->width();
+    return in;
+}
+
+bool PanelArranger::auxiliaryShown() const
+{
+    return !m_window.frame(QStringLiteral("第二辅助外形框"))->isHidden();
+}
+
+void PanelArranger::setBarrierOn(bool on)
+{
+    m_barrierOn = on;
+    if (m_window.backdrop())
+        m_window.backdrop()->barrier()->setVisible(on);
+    if (on)
+        fitEditor();
+}
+
+layout::Frames PanelArranger::currentFrames() const
+{
+    layout::Frames f;
+    f.editor = frameOf(Panel::Editor)->geometry();
+    f.fields = frameOf(Panel::Fields)->geometry();
+    f.works = frameOf(Panel::Works)->geometry();
+    f.monitor = frameOf(Panel::Monitor)->geometry();
+    f.continuation = frameOf(Panel::Continuation)->geometry();
+    f.auxiliary = m_window.frame(QStringLiteral("第二辅助外形框"))->geometry();
+    return f;
+}
+
+void PanelArranger::applyFrames(const layout::Frames &f)
+{
+    frameOf(Panel::Editor)->setGeometry(f.editor);
+    frameOf(Panel::Fields)->setGeometry(f.fields);
+    frameOf(Panel::Works)->setGeometry(f.works);
+    frameOf(Panel::Monitor)->setGeometry(f.monitor);
+    frameOf(Panel::Continuation)->setGeometry(f.continuation);
+    for (Panel panel : kSidePanels)
+        fitPanel(panel);
+}
+
+void PanelArranger::placeSide(Panel panel)
+{
+    QWidget *frame = frameOf(panel);
+    const QSize size = m_window.size();
+    frame->setGeometry(isLeft(panel) ? layout::leftSide(size) : layout::rightSide(size));
+    frame->show();
+    frame->raise();
+    fitPanel(panel);
+}
+
+void PanelArranger::pressPanel(Panel panel, bool pressed)
+{
+    if (!pressed) {
+        frameOf(panel)->hide();
+        return;
+    }
+    placeSide(panel);
+    const layout::Mode next = layout::afterPress(m_mode, panel);
+    if (next != m_mode) {
+        m_mode = next;
+        frameOf(Panel::Editor)->setGeometry(layout::editorFrame(m_mode, m_window.size(), panel == Panel::Works));
+    }
+    adjustForAuxiliary();
+}
+
+void PanelArranger::maximiseEditor()
+{
+    QWidget *frame = frameOf(Panel::Editor);
+    frame->raise();
+    frame->setGeometry(layout::editorFrame(layout::Mode::Maximised, m_window.size()));
+    m_mode = layout::Mode::Maximised;
+    fitEditor();
+}
+
+void PanelArranger::fourPanels()
+{
+    m_mode = layout::Mode::FourPanels;
+    const layout::FourPanels p = layout::fourPanels(m_window.size(), false);
+    for (Panel panel : kSidePanels) {
+        frameOf(panel)->show();
+        frameOf(panel)->raise();
+    }
+    layout::Frames f = currentFrames();
+    f.fields = p.fields;
+    f.works = p.works;
+    f.monitor = p.monitor;
+    f.continuation = p.continuation;
+    f.editor = p.editor;
+    applyFrames(f);
+    fitEditor();
+}
+
+void PanelArranger::showAuxiliary(int tab)
+{
+    if (tab < 0)
+        return;
+    QWidget *aux = m_window.frame(QStringLiteral("第二辅助外形框"));
+    aux->show();
+    m_auxiliaryTabs->setCurrentIndex(tab);
+    placeAuxiliary();
+    adjustForAuxiliary();
+    aux->raise();
+    raiseTabs();
+}
+
+void PanelArranger::hideAuxiliary()
+{
+    m_window.frame(QStringLiteral("第二辅助外形框"))->hide();
+    placeAuxiliary();
+    adjustForAuxiliary();
+}
+
+void PanelArranger::raiseTabs()
+{
+    m_bottomTabs->raise();
+}
+
+void PanelArranger::placeAuxiliary()
+{
+    QWidget *aux = m_window.frame(QStringLiteral("第二辅助外形框"));
+    aux->setGeometry(layout::auxiliaryPanel(m_window.size()));
+    m_auxiliaryTabs->setGeometry(0, 0, aux->width(), aux->height());
+    m_bottomTabs->resize(m_bottomTabs->sizeHint());
+    m_bottomTabs->move(layout::stripPosition(input()));
+}
+
+void PanelArranger::adjustForAuxiliary()
+{
+    const layout::Input in = input();
+    if (in.mode == layout::Mode::FourPanels) {
+        for (Panel panel : kSidePanels)
+            frameOf(panel)->show();
+    }
+    applyFrames(layout::auxiliaryAdjustment(in, currentFrames()));
+    fitEditor();
+}
+
+void PanelArranger::relayout()
+{
+    placeAuxiliary();
+    QWidget *aux = m_window.frame(QStringLiteral("第二辅助外形框"));
+    for (const QString &name : layout::rightAnchoredControls()) {
+        if (auto *control = aux->findChild<QWidget *>(name))
+            control->move(layout::rightAnchoredLeft(name, aux->width()), control->y());
+    }
+    applyFrames(layout::relayout(input(), currentFrames()));
+    fitEditor();
+    placeBarrier(layout::barrierAfterResize(frameOf(Panel::Editor)->geometry()));
+    if (m_active)
+        placeHandles();
+}
+
+void PanelArranger::fitEditor()
+{
+    QWidget *frame = frameOf(Panel::Editor);
+    m_window.editor()->setGeometry(layout::editorInFrame(frame->size(), m_window.buttonBarSize()));
+    placeBarrier(layout::barrierForFit(frame->geometry()));
+}
+
+void PanelArranger::placeBarrier(const QRect &rect)
+{
+    if (m_window.backdrop())
+        m_window.backdrop()->barrier()->setGeometry(rect);
+}
+
+void PanelArranger::fitPanel(Panel panel)
+{
+    QWidget *frame = frameOf(panel);
+    const QSize size = frame->size();
+    const auto child = [frame](const char16_t *name) { return frame->findChild<QWidget *>(QString::fromUtf16(name)); };
+    switch (panel) {
+    case Panel::Editor: fitEditor(); break;
+    case Panel::Fields:
+        if (QWidget *tree = child(u"字段树型框"))
+            tree->setGeometry(layout::fieldTreeInFrame(size));
+        if (QWidget *label = child(u"字段内容标签"))
+            label->move(layout::fieldContentLabelLeft(size), label->y());
+        break;
+    case Panel::Works:
+        if (QWidget *tree = child(u"目录树型框"))
+            tree->resize(layout::worksTreeSize(size));
+        break;
+    case Panel::Monitor:
+        if (QWidget *box = child(u"监控框"))
+            box->setGeometry(layout::monitorInFrame(size));
+        break;
+    case Panel::Continuation:
+        if (QWidget *box = child(u"续写框"))
+            box->setGeometry(layout::continuationInFrame(size));
+        break;
+    }
+}
+
+void PanelArranger::toggleHandles(Panel panel)
+{
+    if (!m_handles[0]->isHidden()) {
+        for (QWidget *handle : m_handles)
+            handle->hide();
+        m_active.reset();
+        return;
+    }
+    m_active = panel;
+    for (QWidget *handle : m_handles) {
+        handle->show();
+        handle->raise();
+    }
+    placeHandles();
+}
+
+void PanelArranger::placeHandles()
+{
+    if (!m_active)
+        return;
+    const QRect panel = frameOf(*m_active)->geometry();
+    const auto positions = layout::handlePositions(panel, m_handles[0]->size());
+    for (size_t i = 0; i < m_handles.size(); ++i)
+        m_handles[i]->move(positions[i]);
+    fitPanel(*m_active);
+}
+
+void PanelArranger::watchFrame(QWidget *frame, Panel panel)
+{
+    m_movers.insert(frame, frame);
+    m_panels.insert(frame, panel);
+    frame->installEventFilter(this);
+}
+
+void PanelArranger::watchTitle(QWidget *label, QWidget *panel)
+{
+    m_movers.insert(label, panel);
+    label->installEventFilter(this);
+}
+
+bool PanelArranger::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == m_bottomTabs || watched == m_auxiliaryTabs || watched == m_auxiliaryTabBar) {
+        if (type == QEvent::MouseButtonDblClick)
+            hideAuxiliary();
+        return QObject::eventFilter(watched, event);
+    }
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove
+        && type != QEvent::MouseButtonDblClick)
+        return QObject::eventFilter(watched, event);
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const auto handleIndex = std::find(m_handles.begin(), m_handles.end(), watched);
+    const bool isHandle = handleIndex != m_handles.end();
+
+    if (type == QEvent::MouseButtonDblClick && m_panels.contains(watched)) {
+        toggleHandles(m_panels.value(watched));
+        return true;
+    }
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton
+        && m_panels.value(watched, Panel::Editor) == Panel::Fields && m_panels.contains(watched)) {
+        if (QMenu *menu = m_window.menu(QStringLiteral("界面操作")))
+            menu->popup(mouse->globalPosition().toPoint());
+        return true;
+    }
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+        if (isHandle) {
+            if (!m_active)
+                return true;
+            m_dragged = frameOf(*m_active);
+            m_dragHandle = static_cast<layout::Handle>(handleIndex - m_handles.begin());
+        } else if (m_movers.contains(watched)) {
+            m_dragged = m_movers.value(watched);
+            m_dragHandle.reset();
+            const auto panel = m_panels.constFind(watched);
+            if (panel != m_panels.constEnd() && (*panel == Panel::Fields || *panel == Panel::Monitor
+                                                 || *panel == Panel::Continuation))
+                m_dragged->raise();
+            if (m_dragged == frameOf(Panel::Editor) && m_barrierOn && m_window.backdrop())
+                m_window.backdrop()->barrier()->hide();
+        } else {
+            return QObject::eventFilter(watched, event);
+        }
+        m_dragStart = mouse->globalPosition().toPoint();
+        m_dragGeometry = m_dragged->geometry();
+        return true;
+    }
+    if (type == QEvent::MouseMove && m_dragged && (mouse->buttons() & Qt::LeftButton)) {
+        const QPoint d = mouse->globalPosition().toPoint() - m_dragStart;
+        QRect g = m_dragGeometry;
+        if (!m_dragHandle) {
+            g.translate(d);
+        } else {
+            using H = layout::Handle;
+            const H h = *m_dragHandle;
+            if (h == H::TopLeft || h == H::Left || h == H::BottomLeft)
+                g.setLeft(std::min(g.left() + d.x(), g.right() - 20));
+            if (h == H::TopRight || h == H::Right || h == H::BottomRight)
+                g.setRight(std::max(g.right() + d.x(), g.left() + 20));
+            if (h == H::TopLeft || h == H::Top || h == H::TopRight)
+                g.setTop(std::min(g.top() + d.y(), g.bottom() - 20));
+            if (h == H::BottomLeft || h == H::Bottom || h == H::BottomRight)
+                g.setBottom(std::max(g.bottom() + d.y(), g.top() + 20));
+        }
+        m_dragged->setGeometry(g);
+        if (m_dragHandle)
+            placeHandles();
+        return true;
+    }
+    if (type == QEvent::MouseButtonRelease && m_dragged && mouse->button() == Qt::LeftButton) {
+        const bool editorMoved = m_dragged == frameOf(Panel::Editor);
+        m_dragged = nullptr;
+        m_dragHandle.reset();
+        placeHandles();
+        if (editorMoved) {
+            fitEditor();
+            if (m_barrierOn && m_window.backdrop())
+                m_window.backdrop()->barrier()->show();
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace wensi::shell

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "shell/layout.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+
+#include <array>
+#include <optional>
+
+class QTabBar;
+class QTabWidget;
+
+namespace wensi::shell {
+
+class MainWindow;
+
+// Places the panels of the main window: the layout modes, the toolbar's
+// panel buttons, the four-panel layout, the auxiliary panel and its tab
+// strip, the relayout on resize, the resize handles and the interactive
+// moving and resizing of panels. The rectangles come from layout::.
+class PanelArranger : public QObject
+{
+    Q_OBJECT
+public:
+    PanelArranger(MainWindow &window, QTabWidget *auxiliaryTabs, QTabBar *bottomTabs);
+
+    layout::Mode mode() const { return m_mode; }
+    void setMode(layout::Mode mode) { m_mode = mode; }
+    bool barrierOn() const { return m_barrierOn; }
+    void setBarrierOn(bool on);
+
+    // The toolbar buttons 字段, 目录, 监控 and 续写.
+    void pressPanel(layout::Panel panel, bool pressed);
+    // 放大面板按钮.
+    void maximiseEditor();
+    // The menu item that lays out all four side panels.
+    void fourPanels();
+
+    void showAuxiliary(int tab);
+    void hideAuxiliary();
+    bool auxiliaryShown() const;
+
+    // After the window changed size.
+    void relayout();
+    // The editor into its frame for the button bar size, and the barrier.
+    void fitEditor();
+    void fitPanel(layout::Panel panel);
+
+    // The resize handles.
+    void toggleHandles(layout::Panel panel);
+    std::optional<layout::Panel> activePanel() const { return m_active; }
+    void placeHandles();
+
+    // Lets the panel be moved by a press on this control (its frame or a
+    // title label) and, for frames, toggles handles on a double click.
+    void watchFrame(QWidget *frame, layout::Panel panel);
+    void watchTitle(QWidget *label, QWidget *panel);
+
+    layout::Input input() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *frameOf(layout::Panel panel) const;
+    void placeAuxiliary();
+    void adjustForAuxiliary();
+    void applyFrames(const layout::Frames &frames);
+    layout::Frames currentFrames() const;
+    void placeBarrier(const QRect &rect);
+    void placeSide(layout::Panel panel);
+    void raiseTabs();
+
+    MainWindow &m_window;
+    QTabWidget *m_auxiliaryTabs;
+    QTabBar *m_bottomTabs;
+    QObject *m_auxiliaryTabBar = nullptr;
+    layout::Mode m_mode = layout::Mode::Maximised;
+    bool m_barrierOn = true;
+    std::optional<layout::Panel> m_active;
+    std::array<QWidget *, layout::kHandleCount> m_handles{};
+    QHash<QObject *, QWidget *> m_movers; // control -> panel it moves
+    QHash<QObject *, layout::Panel> m_panels;
+
+    // The drag in progress.
+    QPointer<QWidget> m_dragged;
+    std::optional<layout::Handle> m_dragHandle;
+    QPoint m_dragStart;
+    QRect m_dragGeometry;
+};
+
+} // namespace wensi::shell

@@ -1,0 +1,222 @@
+// The start-up sequence of the main window. The order is fixed: each
+// subsystem adds its line at its step, and nothing that is missing on disk
+// stops the start.
+#include "mainwindow.h"
+
+#include "backdrop.h"
+#include "keycolour.h"
+#include "panelarranger.h"
+#include "picturebutton.h"
+
+#include "common/listers.h"
+#include "document/ui/documentcontroller.h"
+#include "shell/tips.h"
+#include "shell/toolbarentries.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QTextEdit>
+#include <QToolBar>
+
+namespace wensi::shell {
+
+void MainWindow::step(int number)
+{
+    m_startUpSteps.append(number);
+}
+
+void MainWindow::startUp()
+{
+    // Step 1: the main window onto the backdrop window's rectangle.
+    step(1);
+    setGeometry(m_backdrop->geometry().left(), m_backdrop->geometry().top(), 1284, 797);
+
+    // Step 2: the transparent key colour (drawn by KeyColour from the backdrop).
+    step(2);
+
+    // Step 3: editor and search box fonts, the font-size slider at 12.
+    step(3);
+    m_editor->setFont(QFont(QStringLiteral("宋体"), 12));
+    if (auto *find = findChild<QWidget *>(QStringLiteral("查找框")))
+        find->setFont(QFont(QStringLiteral("宋体"), 9));
+    if (auto *slider = findChild<QAbstractSlider *>(QStringLiteral("文字大小滚动条")))
+        slider->setValue(12);
+
+    // Step 4: the document state: file mode, the temporary text file.
+    step(4);
+    m_document = new document::DocumentController(*this, this);
+    connectDocument();
+
+    // Step 5: the field tree may expand and collapse.
+    step(5);
+
+    // Step 6: the field tree's icon set from "\img\ziduan\".
+    step(6);
+
+    // Step 7: the field library list and the selected field group.
+    step(7);
+
+    // Step 8: the quick replacement list from "\tihuan\".
+    step(8);
+
+    // Step 9: the whole main window takes dropped files.
+    step(9);
+    setAcceptDrops(true);
+
+    // Step 10: the backup rotation moves on; its folder and files listed.
+    step(10);
+
+    // Step 11: the collection categories from "\db\caiji\".
+    step(11);
+
+    // Step 12: the works list from "\db\mulu\".
+    step(12);
+
+    // Step 13: the editor shows the backdrop ("编辑框透明" ticked).
+    step(13);
+    for (QAction *action : menu(QStringLiteral("透明模式"))->actions()) {
+        if (action->text() == QStringLiteral("编辑框透明"))
+            action->setChecked(true);
+    }
+
+    // Step 14: the barrier on.
+    step(14);
+    if (auto *box = findChild<QAbstractButton *>(QStringLiteral("屏障选择框")))
+        box->setChecked(true);
+    m_arranger->setBarrierOn(true);
+
+    // Step 15: the hotkey letters and the field hotkeys.
+    step(15);
+
+    // Step 16: the cloud client's constants.
+    step(16);
+
+    // Step 17: button bar size "2", layout mode "最大化".
+    step(17);
+    m_barSize = layout::ButtonBarSize::Large;
+    m_arranger->setMode(layout::Mode::Maximised);
+
+    // Step 18: the editor into its frame, the button bar and its pictures,
+    // the pictures of the pop-up panels.
+    step(18);
+    layOutButtonBar();
+    loadPanelPictures();
+
+    // Step 19: the icon strips of the works tree and of the toolbar.
+    step(19);
+    buildIconStrips();
+
+    // Controls created by the steps above get their tips and, where they
+    // are title labels, move their panels.
+    applyTips();
+    toolbarAction(QStringLiteral("激活"))->setChecked(true);
+    m_arranger->relayout();
+}
+
+void MainWindow::connectDocument()
+{
+    const auto onAction = [this](QMenu *m, const char16_t *text, auto slot) {
+        for (QAction *a : m->actions()) {
+            if (a->text() == QString::fromUtf16(text))
+                connect(a, &QAction::triggered, m_document, slot);
+        }
+    };
+    QMenu *file = menu(QStringLiteral("文件"));
+    onAction(file, u"&N.新建", [this] { m_document->newDocument(); });
+    onAction(file, u"&O.打开", [this] { m_document->open(); });
+    onAction(file, u"&S.保存", [this] { m_document->save(); });
+    onAction(file, u"&A.另存为", [this] { m_document->saveAs(); });
+    onAction(file, u"&P.打印", [this] { m_document->print(); });
+    connect(toolbarAction(QStringLiteral("新建")), &QAction::triggered, m_document, [this] { m_document->newDocument(); });
+    connect(toolbarAction(QStringLiteral("打开")), &QAction::triggered, m_document, [this] { m_document->open(); });
+    connect(toolbarAction(QStringLiteral("保存")), &QAction::triggered, m_document, [this] { m_document->save(); });
+    connect(toolbarAction(QStringLiteral("另存")), &QAction::triggered, m_document, [this] { m_document->saveAs(); });
+    connect(toolbarAction(QStringLiteral("打印")), &QAction::triggered, m_document, [this] { m_document->print(); });
+
+    const auto button = [this](const char16_t *name) { return m_barButtons.value(QString::fromUtf16(name)); };
+    connect(button(u"文本保存按钮"), &QAbstractButton::clicked, m_document, [this] { m_document->save(); });
+    connect(button(u"打开文件按钮"), &QAbstractButton::clicked, m_document, [this] { m_document->open(); });
+    connect(button(u"撤销按钮"), &QAbstractButton::clicked, m_editor, &QTextEdit::undo);
+    connect(button(u"剪切按钮"), &QAbstractButton::clicked, m_editor, &QTextEdit::cut);
+    connect(button(u"复制按钮"), &QAbstractButton::clicked, m_editor, &QTextEdit::copy);
+    connect(button(u"粘贴按钮"), &QAbstractButton::clicked, m_editor, &QTextEdit::paste);
+    connect(button(u"放大面板按钮"), &QAbstractButton::clicked, m_arranger, &PanelArranger::maximiseEditor);
+    connect(m_document, &document::DocumentController::pictureDropped, this, [this](const QString &path) {
+        if (m_pictureDropHandler)
+            m_pictureDropHandler(path);
+    });
+}
+
+void MainWindow::loadPanelPictures()
+{
+    const auto picture = [this](const char16_t *frameName, const char16_t *file) {
+        QWidget *panel = frame(QString::fromUtf16(frameName));
+        const QPixmap pixmap(m_runDir.path(encode(QString::fromUtf16(file))));
+        if (!panel || pixmap.isNull())
+            return;
+        QPalette palette = panel->palette();
+        palette.setBrush(QPalette::Window, QBrush(pixmap));
+        panel->setPalette(palette);
+    };
+    picture(u"列表图片框", u"/img/pz/jiemian/fuwu.jpg");
+    picture(u"登录图片框", u"/img/pz/jiemian/denglu.jpg");
+    picture(u"用户管理框", u"/img/pz/jiemian/denglu.jpg");
+    picture(u"快捷设定框", u"/img/pz/jiemian/kuaijie.jpg");
+}
+
+namespace {
+
+// The icons of a folder's ".ico" files as a strip of 16 by 16 images, added
+// two at a time; an odd last icon is left out.
+QList<QIcon> iconStrip(const QString &folder)
+{
+    QList<QIcon> strip;
+    const QList<Gbk> names = listers::files(folder, QByteArray("ico"));
+    for (qsizetype i = 0; i + 1 < names.size(); i += 2) {
+        for (qsizetype j = i; j <= i + 1; ++j) {
+            const QPixmap pixmap = QIcon(folder + u'/' + decode(names.at(j)) + QStringLiteral(".ico")).pixmap(16, 16);
+            strip.append(QIcon(pixmap));
+        }
+    }
+    return strip;
+}
+
+} // namespace
+
+void MainWindow::buildIconStrips()
+{
+    m_worksIcons = iconStrip(m_runDir.path(QByteArray("\\img\\mulu")));
+    const QList<QIcon> toolbar = iconStrip(m_runDir.path(QByteArray("\\img\\daohan")));
+    for (const ToolbarEntry &entry : toolbarEntries()) {
+        if (entry.kind == ToolbarEntry::Separator || entry.icon < 0)
+            continue;
+        if (entry.icon < toolbar.size())
+            toolbarAction(entry.text)->setIcon(toolbar.at(entry.icon));
+    }
+}
+
+void MainWindow::applyTips()
+{
+    for (const auto &[name, tip] : tips()) {
+        const QList<QWidget *> controls = findChildren<QWidget *>(name);
+        for (QWidget *control : controls)
+            addTip(control, tip);
+    }
+    using layout::Panel;
+    const std::pair<const char16_t *, Panel> titles[] = {
+        {u"字段组名标签", Panel::Fields}, {u"字段内容标签", Panel::Fields}, {u"字段组名标签3", Panel::Works},
+        {u"监控类标签", Panel::Monitor},  {u"续写包名标签", Panel::Continuation},
+    };
+    for (const auto &[name, panel] : titles) {
+        if (auto *label = findChild<QWidget *>(QString::fromUtf16(name)))
+            m_arranger->watchTitle(label, frame(layout::frameName(panel)));
+    }
+    m_arranger->watchTitle(m_nameLabel, frame(QStringLiteral("编辑框的外形框")));
+    QWidget *cloud = frame(QStringLiteral("列表图片框"));
+    m_arranger->watchTitle(cloud, cloud);
+}
+
+} // namespace wensi::shell
