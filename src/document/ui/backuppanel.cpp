@@ -93,7 +93,7 @@ void BackupPanel::setMonitorDriven(bool driven)
 {
     disconnect(m_onTextChange);
     if (!driven)
-        m_onTextChange = connect(m_editor, &QTextEdit::textChanged, this, &BackupPanel::backUp);
+        m_onTextChange = connect(m_editor, &QTextEdit::textChanged, this, qOverload<>(&BackupPanel::backUp));
 }
 
 bool BackupPanel::isActive() const
@@ -114,9 +114,15 @@ void BackupPanel::advanceRotation()
 
 void BackupPanel::backUp()
 {
+    if (isActive())
+        backUp(editorops::text(m_editor));
+}
+
+void BackupPanel::backUp(const Gbk &text)
+{
     if (!isActive())
         return;
-    m_backups.write(editorops::text(m_editor));
+    m_backups.write(text);
     m_latest->setText(decode(m_backups.latestLabel()));
 }
 
@@ -143,6 +149,11 @@ void BackupPanel::restore(const QString &name)
         m_preview->setPlainText(editorops::toEditorText(m_backups.read(folder, encode(name))));
     else if (m_toEditor->isChecked())
         editorops::replaceText(m_editor, m_backups.read(folder, encode(name)));
+}
+
+void BackupPanel::refresh()
+{
+    listFolder(selectedFolder());
 }
 
 void BackupPanel::resetFolder()

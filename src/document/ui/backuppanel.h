@@ -33,12 +33,18 @@ public:
     // typing monitor calls it after each change of the text; until it does,
     // the panel calls it itself on every change.
     void backUp();
+    // The same with the text the caller has already read out of the editor.
+    void backUp(const Gbk &text);
+    // Once the typing monitor calls backUp itself, the panel stops reacting
+    // to text changes on its own.
     void setMonitorDriven(bool driven);
 
     bool isActive() const;
     const Backups &backups() const { return m_backups; }
 
     void listFolder(int folder);
+    // Lists the selected folder again (the tab 备份 has been opened).
+    void refresh();
     void restore(const QString &name);
     void resetFolder();
 

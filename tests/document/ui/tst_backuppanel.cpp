@@ -37,6 +37,7 @@ private slots:
     void restoreIntoPreviewOrEditor();
     void resetDuringRunContinuesCounting();
     void choosingAFolderListsIt();
+    void monitorDrivenWritesOnlyWhenCalled();
 
 private:
     template<typename T>
@@ -176,6 +177,16 @@ void TestBackupPanel::choosingAFolderListsIt()
     QCOMPARE(control<QTextEdit>(QStringLiteral("自动备份浏览框"))->toPlainText(), QStringLiteral("第五"));
     control<QListWidget>(QStringLiteral("备份目录列表框"))->setCurrentRow(8);
     QCOMPARE(listed(), QStringList{});
+}
+
+void TestBackupPanel::monitorDrivenWritesOnlyWhenCalled()
+{
+    m_panel->setMonitorDriven(true);
+    type(QStringLiteral("天"));
+    QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"旧的"));
+    m_panel->backUp(g(u"天"));
+    QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"天"));
+    QCOMPARE(control<QLabel>(QStringLiteral("最近备份标签"))->text(), QStringLiteral("3-1"));
 }
 
 QTEST_MAIN(TestBackupPanel)
