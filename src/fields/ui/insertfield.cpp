@@ -1,0 +1,189 @@
+#include "insertfield.h"
+
+#include "quickpanel.h"
+
+#include "fields/treemodel.h"
+#include "templates/tagpass.h"
+#include "templates/tagsources.h"
+
+#include "common/ui/editorops.h"
+#include "common/ui/workbench.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+
+namespace wensi::fields {
+
+namespace {
+
+const QString kTreeName = QStringLiteral("字段树型框");
+const QString kInsertCaption = QStringLiteral("插");
+const QString kLockedCaption = QStringLiteral("锁");
+
+void setSearchBox(QWidget *window, const QString &name, const QString &text)
+{
+    QWidget *box = window->findChild<QWidget *>(name);
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->setText(text);
+    else if (auto *combo = qobject_cast<QComboBox *>(box))
+        combo->setEditText(text);
+}
+
+} // namespace
+
+FieldInsertion::FieldInsertion(Workbench &workbench, QObject *parent)
+    : QObject(parent)
+    , m_workbench(workbench)
+{
+    QWidget *frame = workbench.frame(QStringLiteral("字段插入外形框"));
+    if (frame) {
+        m_label = frame->findChild<QLabel *>(QStringLiteral("字段内容标签"));
+        if (!m_label) {
+            m_label = new QLabel(frame);
+            m_label->setObjectName(QStringLiteral("字段内容标签"));
+            m_label->setGeometry(6, 4, 160, 24);
+        }
+        m_lock = new QPushButton(kInsertCaption, frame);
+        m_lock->setObjectName(QStringLiteral("插入锁定按钮"));
+        m_lock->setGeometry(170, 4, 32, 24);
+        workbench.addTip(m_lock, QStringLiteral("插：双击字段可进入文章区域！ 锁：无法插入文章区域！"));
+        connect(m_lock, &QPushButton::clicked, this, &FieldInsertion::toggleLock);
+    }
+    if (QMenu *menu = workbench.menu(QStringLiteral("编辑框右键"))) {
+        QAction *copy = menu->addAction(QStringLiteral("复制并加入字段组"));
+        connect(copy, &QAction::triggered, this, &FieldInsertion::copySelectionIntoTree);
+    }
+
+    auto findTree = [this]() -> QAbstractItemView * {
+        QWidget *f = m_workbench.frame(QStringLiteral("字段插入外形框"));
+        auto *tree = f ? f->findChild<QAbstractItemView *>(kTreeName) : nullptr;
+        return tree ? tree : m_workbench.mainWindow()->findChild<QAbstractItemView *>(kTreeName);
+    };
+    if (QAbstractItemView *tree = findTree())
+        attach(tree);
+    else
+        QMetaObject::invokeMethod(
+            this,
+            [this, findTree] {
+                if (!m_tree)
+                    if (QAbstractItemView *tree = findTree())
+                        attach(tree);
+            },
+            Qt::QueuedConnection);
+}
+
+void FieldInsertion::attach(QAbstractItemView *tree)
+{
+    if (!tree || m_tree == tree)
+        return;
+    m_tree = tree;
+    connect(tree, &QAbstractItemView::doubleClicked, this, &FieldInsertion::insertField);
+    if (QItemSelectionModel *selection = tree->selectionModel())
+        connect(selection, &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex &current) { fieldSelected(current); });
+}
+
+Gbk FieldInsertion::captionOf(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return {};
+    const QVariant caption = index.data(TreeModel::CaptionRole);
+    if (caption.typeId() == QMetaType::QByteArray)
+        return caption.toByteArray();
+    return encode(index.data(Qt::DisplayRole).toString());
+}
+
+void FieldInsertion::setContent(const Gbk &text)
+{
+    m_content = text;
+    if (m_label)
+        m_label->setText(decode(text));
+}
+
+void FieldInsertion::insertField(const QModelIndex &index)
+{
+    setContent(captionOf(index));
+    if (!m_lock || m_lock->text() != kInsertCaption)
+        return;
+
+    QWidget *window = m_workbench.mainWindow();
+    Gbk text = m_content;
+    const int passes = QuickPanel::passCount(window);
+    const bool draws = text.startsWith('[');
+    if (draws || text.startsWith('&')) {
+        if (draws)
+            text = QuickPanel::drawAndShow(m_workbench, text);
+        templates::TagPassOptions options;
+        options.listFolder = templates::kFieldListFolder;
+        options.mode = QuickPanel::orderMode(window);
+        options.listTags = [window](const QList<Gbk> &tags) {
+            auto *list = window->findChild<QListWidget *>(QStringLiteral("执行变量列表框"));
+            if (!list)
+                return;
+            list->clear();
+            for (const Gbk &tag : tags)
+                list->addItem(decode(tag));
+        };
+        if (draws)
+            setContent(text);
+        text = templates::tagPasses(m_workbench.runDir(), text, options, passes,
+                                    [this](int, const Gbk &result) { setContent(result); });
+    }
+    editorops::insertThroughClipboard(m_workbench.editor(), m_content);
+    m_workbench.editor()->setFocus();
+}
+
+void FieldInsertion::fieldSelected(const QModelIndex &index)
+{
+    const Gbk caption = captionOf(index);
+    setContent(caption);
+    QWidget *window = m_workbench.mainWindow();
+    const QString text = decode(caption);
+    setSearchBox(window, QStringLiteral("查找框"), text);
+    setSearchBox(window, QStringLiteral("指定查找框"), text);
+    // The annotation page follows the field only while it is shown; its
+    // owner loads the annotation when the field box changes.
+    QWidget *auxiliary = m_workbench.frame(QStringLiteral("第二辅助外形框"));
+    auto *tabs = auxiliary ? auxiliary->findChild<QTabWidget *>(QStringLiteral("第二辅助选择夹")) : nullptr;
+    if (auxiliary && auxiliary->isVisible() && tabs && tabs->currentIndex() == 2) {
+        if (auto *field = window->findChild<QLineEdit *>(QStringLiteral("当前字段编辑框")))
+            field->setText(text);
+    }
+    m_workbench.editor()->setFocus();
+}
+
+void FieldInsertion::toggleLock()
+{
+    if (!m_lock)
+        return;
+    if (m_lock->text() == kLockedCaption)
+        m_lock->setText(kInsertCaption);
+    else if (m_lock->text() == kInsertCaption)
+        m_lock->setText(kLockedCaption);
+}
+
+void FieldInsertion::copySelectionIntoTree()
+{
+    QTextEdit *editor = m_workbench.editor();
+    if (editor->textCursor().hasSelection())
+        editor->copy();
+    auto *model = m_tree ? qobject_cast<TreeModel *>(m_tree->model()) : nullptr;
+    if (!model)
+        return;
+    TreeRecord record;
+    record.caption = editorops::fromEditorText(QApplication::clipboard()->text());
+    model->appendChild(-1, record);
+}
+
+} // namespace wensi::fields

@@ -1,0 +1,256 @@
+#include "quickpanel.h"
+
+#include "fields/fieldexchange.h"
+#include "fields/quickconvert.h"
+#include "fields/quicklibrary.h"
+#include "fields/treemodel.h"
+
+#include "common/random.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/editorops.h"
+#include "common/ui/workbench.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+
+namespace wensi::fields {
+
+namespace {
+
+const QString kLibraryBox = QStringLiteral("高速框");
+const QString kImportBox = QStringLiteral("导入用编辑框");
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+TreeModel *fieldTree(Workbench &workbench)
+{
+    QWidget *frame = workbench.frame(QStringLiteral("字段插入外形框"));
+    auto *view = frame ? frame->findChild<QAbstractItemView *>(QStringLiteral("字段树型框")) : nullptr;
+    return view ? qobject_cast<TreeModel *>(view->model()) : nullptr;
+}
+
+// The import box is a plain or rich text box; either way its text.
+QWidget *importBox(Workbench &workbench)
+{
+    return workbench.mainWindow()->findChild<QWidget *>(kImportBox);
+}
+
+Gbk boxText(QWidget *box)
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+        return editorops::fromEditorText(plain->toPlainText());
+    if (auto *rich = qobject_cast<QTextEdit *>(box))
+        return editorops::fromEditorText(rich->toPlainText());
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        return encode(line->text());
+    return {};
+}
+
+void setBoxText(QWidget *box, const Gbk &text)
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+        plain->setPlainText(editorops::toEditorText(text));
+    else if (auto *rich = qobject_cast<QTextEdit *>(box))
+        rich->setPlainText(editorops::toEditorText(text));
+}
+
+} // namespace
+
+QuickPanel::QuickPanel(Workbench &workbench, QObject *parent)
+    : QObject(parent)
+    , m_workbench(workbench)
+{
+    if (QWidget *page = workbench.auxiliaryPage(6)) {
+        auto *grid = new QGridLayout(page);
+        auto *caption = new QLabel(
+            QStringLiteral("高速替换库（高速码字模式，本模式通过短特征码替换字段模式实现高速写作）"), page);
+        grid->addWidget(caption, 0, 0, 1, 4);
+        m_list = new QListWidget(page);
+        m_list->setObjectName(QStringLiteral("高速列表框"));
+        grid->addWidget(m_list, 1, 0, 4, 1);
+        m_text = new QPlainTextEdit(page);
+        m_text->setObjectName(kLibraryBox);
+        grid->addWidget(m_text, 1, 1, 4, 1);
+        m_name = new QLineEdit(page);
+        m_name->setObjectName(QStringLiteral("替换库名框"));
+        grid->addWidget(m_name, 1, 2, 1, 2);
+        auto *save = button(page, QStringLiteral("高速组保存按钮"), QStringLiteral("保存替换库"));
+        grid->addWidget(save, 2, 2);
+        auto *toField = button(page, QStringLiteral("一键转换到字段按钮"), QStringLiteral("一键转换到字段"));
+        grid->addWidget(toField, 2, 3);
+        auto *open = button(page, QStringLiteral("打开替换按钮"), QStringLiteral("打开替换文件夹"));
+        grid->addWidget(open, 3, 2);
+        grid->addWidget(new QLabel(QStringLiteral("变化层次"), page), 4, 2);
+        m_passes = new QComboBox(page);
+        m_passes->setObjectName(QStringLiteral("高速层次组合框"));
+        m_passes->setEditable(true);
+        for (int n = 0; n <= 9; ++n)
+            m_passes->addItem(QString::number(n));
+        m_passes->setCurrentText(QStringLiteral("9"));
+        grid->addWidget(m_passes, 4, 3);
+
+        connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+            if (item)
+                showLibrary(encode(item->text()));
+        });
+        connect(save, &QPushButton::clicked, this, &QuickPanel::saveLibrary);
+        connect(toField, &QPushButton::clicked, this, &QuickPanel::createCodeField);
+        connect(open, &QPushButton::clicked, this,
+                [this] { m_workbench.dialogs().openFolder(m_workbench.runDir().path(kQuickFolder)); });
+    }
+
+    if (QWidget *frame = workbench.frame(QStringLiteral("字段插入外形框"))) {
+        m_convert = button(frame, QStringLiteral("字段对换按钮"), QStringLiteral("换"));
+        m_convert->setGeometry(206, 4, 36, 24);
+        workbench.addTip(m_convert, QStringLiteral("高速码字转换按钮！"));
+        m_lineProgress = new QProgressBar(frame);
+        m_lineProgress->setObjectName(QStringLiteral("高速码字进度条1"));
+        m_lineProgress->setGeometry(6, frame->height() - 22, 116, 16);
+        m_passProgress = new QProgressBar(frame);
+        m_passProgress->setObjectName(QStringLiteral("高速码字进度条2"));
+        m_passProgress->setGeometry(126, frame->height() - 22, 116, 16);
+        for (QProgressBar *bar : {m_lineProgress, m_passProgress}) {
+            bar->setRange(0, 9);
+            bar->setValue(0);
+            bar->setTextVisible(false);
+        }
+        connect(m_convert, &QPushButton::clicked, this, &QuickPanel::convert);
+    }
+
+    if (QWidget *cloud = workbench.cloudPage(1)) {
+        auto *import = button(cloud, QStringLiteral("导入替换按钮"), QStringLiteral("导入替换"));
+        import->setGeometry(300, 320, 90, 24);
+        connect(import, &QPushButton::clicked, this, &QuickPanel::takeImportText);
+    }
+
+    fillList();
+}
+
+void QuickPanel::fillList()
+{
+    if (!m_list)
+        return;
+    m_list->clear();
+    for (const Gbk &name : listLibraries(m_workbench.runDir()))
+        m_list->addItem(decode(name));
+}
+
+void QuickPanel::showLibrary(const Gbk &entry)
+{
+    m_text->setPlainText(editorops::toEditorText(readLibrary(m_workbench.runDir(), entry)));
+    m_name->setText(decode(bareName(entry)));
+}
+
+void QuickPanel::saveLibrary()
+{
+    // A failed save is not reported; the list shows what is on disk.
+    fields::saveLibrary(m_workbench.runDir(), encode(m_name->text()),
+                        editorops::fromEditorText(m_text->toPlainText()));
+    const QString current = m_list->currentItem() ? m_list->currentItem()->text() : QString();
+    const QSignalBlocker block(m_list);
+    fillList();
+    const auto again = m_list->findItems(current, Qt::MatchExactly);
+    if (!again.isEmpty())
+        m_list->setCurrentItem(again.first());
+}
+
+void QuickPanel::createCodeField()
+{
+    TreeModel *tree = fieldTree(m_workbench);
+    if (!tree)
+        return;
+    for (const Gbk &caption : codeFieldCaptions(encode(m_name->text()))) {
+        TreeRecord record;
+        record.caption = caption;
+        tree->appendChild(-1, record);
+    }
+}
+
+void QuickPanel::convert()
+{
+    TreeModel *tree = fieldTree(m_workbench);
+    const Gbk rules = tree ? exportCaptions(*tree) : Gbk();
+    if (QWidget *box = importBox(m_workbench))
+        setBoxText(box, rules);
+
+    ConvertOptions options;
+    options.passes = passCount(m_workbench.mainWindow());
+    options.mode = orderMode(m_workbench.mainWindow());
+    options.reseedBeforeDraw = true;
+    ConvertProgress progress;
+    progress.start = [this](int lines) {
+        m_lineProgress->setRange(0, lines);
+        m_passProgress->setRange(0, 9);
+        m_passProgress->setValue(0);
+    };
+    progress.line = [this](int i) { m_lineProgress->setValue(i); };
+    progress.passRange = [this](int n) { m_passProgress->setRange(0, n); };
+    progress.pass = [this](int j) { m_passProgress->setValue(j); };
+
+    QTextEdit *editor = m_workbench.editor();
+    const Gbk before = editorops::text(editor);
+    const ConvertResult result = convertText(m_workbench.runDir(), rules, before, options, progress);
+    if (result.drew && m_text)
+        m_text->setPlainText(editorops::toEditorText(result.libraryText));
+    if (result.text != before)
+        editorops::replaceText(editor, result.text);
+    for (const QString &error : result.errors)
+        m_workbench.dialogs().error(QStringLiteral("错误"), error);
+    m_workbench.dialogs().information(QStringLiteral("提示"), QStringLiteral("转换完成！"));
+}
+
+void QuickPanel::takeImportText()
+{
+    if (QWidget *box = importBox(m_workbench))
+        m_text->setPlainText(editorops::toEditorText(boxText(box)));
+    if (QWidget *auxiliary = m_workbench.frame(QStringLiteral("第二辅助外形框"))) {
+        auxiliary->show();
+        auxiliary->raise();
+        if (auto *tabs = auxiliary->findChild<QTabWidget *>(QStringLiteral("第二辅助选择夹")))
+            tabs->setCurrentIndex(6);
+    }
+    if (auto *lower = m_workbench.mainWindow()->findChild<QWidget *>(QStringLiteral("下类选择夹")))
+        lower->raise();
+}
+
+Gbk QuickPanel::drawAndShow(Workbench &workbench, const Gbk &reference)
+{
+    // The reseed count mixed into the clock keeps two draws within one
+    // millisecond apart.
+    Random::instance().seedFromUptime();
+    const Draw draw = drawLine(workbench.runDir(), reference);
+    if (auto *box = workbench.mainWindow()->findChild<QPlainTextEdit *>(kLibraryBox))
+        box->setPlainText(editorops::toEditorText(draw.libraryText));
+    if (!draw.ok)
+        workbench.dialogs().error(QStringLiteral("错误"), drawErrorText(reference));
+    return draw.line;
+}
+
+templates::OrderMode QuickPanel::orderMode(const QWidget *scope)
+{
+    const auto *same = scope ? scope->findChild<const QRadioButton *>(QStringLiteral("同序选框")) : nullptr;
+    return same && same->isChecked() ? templates::OrderMode::Same : templates::OrderMode::Free;
+}
+
+int QuickPanel::passCount(const QWidget *scope)
+{
+    const auto *box = scope ? scope->findChild<const QComboBox *>(QStringLiteral("高速层次组合框")) : nullptr;
+    return box ? box->currentText().trimmed().toInt() : 0;
+}
+
+} // namespace wensi::fields

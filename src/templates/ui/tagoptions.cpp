@@ -1,0 +1,99 @@
+#include "tagoptions.h"
+
+#include "common/ui/workbench.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+namespace wensi::templates {
+
+namespace {
+
+QRadioButton *radio(QWidget *parent, const QString &name, const QString &caption, bool checked)
+{
+    auto *button = new QRadioButton(caption, parent);
+    button->setObjectName(name);
+    button->setChecked(checked);
+    parent->layout()->addWidget(button);
+    return button;
+}
+
+bool isChecked(const QWidget *scope, const QString &name)
+{
+    const auto *button = scope ? scope->findChild<const QRadioButton *>(name) : nullptr;
+    return button && button->isChecked();
+}
+
+} // namespace
+
+TagOptions::TagOptions(Workbench &workbench, QObject *parent)
+    : QObject(parent)
+{
+    QWidget *page = workbench.auxiliaryPage(1);
+    if (!page)
+        return;
+
+    auto *order = new QGroupBox(QStringLiteral("标签选项"), page);
+    order->setObjectName(QStringLiteral("标签选项"));
+    order->setLayout(new QHBoxLayout);
+    radio(order, QStringLiteral("同序选框"), QStringLiteral("同"), false);
+    radio(order, QStringLiteral("乱序选框"), QStringLiteral("乱"), false);
+    radio(order, QStringLiteral("无序选框"), QStringLiteral("无"), true);
+    order->setGeometry(860, 4, 150, 48);
+
+    auto *category = new QGroupBox(QStringLiteral("#标签选项"), page);
+    category->setObjectName(QStringLiteral("#标签选项"));
+    category->setLayout(new QHBoxLayout);
+    radio(category, QStringLiteral("分类同序选框"), QStringLiteral("同"), false);
+    radio(category, QStringLiteral("分类无序选框"), QStringLiteral("无"), true);
+    auto *depth = new QLineEdit(QStringLiteral("10"), category);
+    depth->setObjectName(QStringLiteral("层级框1"));
+    depth->setMaximumWidth(36);
+    category->layout()->addWidget(depth);
+    category->setGeometry(860, 56, 150, 48);
+
+    auto *working = new QListWidget(page);
+    working->setObjectName(QStringLiteral("执行变量列表框"));
+    working->setVisible(false);
+}
+
+OrderMode TagOptions::generatorMode(const QWidget *scope)
+{
+    if (isChecked(scope, QStringLiteral("同序选框")))
+        return OrderMode::Same;
+    if (isChecked(scope, QStringLiteral("乱序选框")))
+        return OrderMode::Distinct;
+    return OrderMode::Free;
+}
+
+OrderMode TagOptions::fieldMode(const QWidget *scope)
+{
+    return isChecked(scope, QStringLiteral("同序选框")) ? OrderMode::Same : OrderMode::Free;
+}
+
+bool TagOptions::categorySameOrder(const QWidget *scope)
+{
+    return isChecked(scope, QStringLiteral("分类同序选框"));
+}
+
+int TagOptions::categoryDepth(const QWidget *scope)
+{
+    const auto *box = scope ? scope->findChild<const QLineEdit *>(QStringLiteral("层级框1")) : nullptr;
+    return box ? box->text().trimmed().toInt() : 0;
+}
+
+void TagOptions::showWorkingList(const QWidget *scope, const QList<Gbk> &tags)
+{
+    auto *list = scope ? scope->findChild<QListWidget *>(QStringLiteral("执行变量列表框")) : nullptr;
+    if (!list)
+        return;
+    list->clear();
+    for (const Gbk &tag : tags)
+        list->addItem(decode(tag));
+}
+
+} // namespace wensi::templates

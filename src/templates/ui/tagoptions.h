@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/gbk.h"
+#include "templates/tagpass.h"
+
+#include <QObject>
+
+class QWidget;
+
+namespace wensi {
+class Workbench;
+}
+
+namespace wensi::templates {
+
+// The tag options on the auxiliary panel's "模板" page: the order mode
+// buttons (group "标签选项"), the category options (group "#标签选项" and
+// the depth box 层级框1) and the hidden working list 执行变量列表框.
+class TagOptions : public QObject
+{
+    Q_OBJECT
+public:
+    TagOptions(Workbench &workbench, QObject *parent = nullptr);
+
+    // The order mode as the generator reads it: all three buttons.
+    static OrderMode generatorMode(const QWidget *scope);
+    // The order mode as fields and quick replacement read it: 同序 or else
+    // 无序.
+    static OrderMode fieldMode(const QWidget *scope);
+    // The category options: 分类同序选框 and the depth in 层级框1 (0 when
+    // empty or not a number).
+    static bool categorySameOrder(const QWidget *scope);
+    static int categoryDepth(const QWidget *scope);
+    // Empties the working list and lists tags in it.
+    static void showWorkingList(const QWidget *scope, const QList<Gbk> &tags);
+};
+
+} // namespace wensi::templates

@@ -1,0 +1,283 @@
+#include "fields/ui/insertfield.h"
+#include "fields/ui/quickpanel.h"
+
+#include "common/random.h"
+#include "common/ui/editorops.h"
+#include "tst_quickworkbench.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace wensi;
+using namespace wensi::fields;
+using wensi::test::QuickWorkbench;
+using wensi::test::TestRunDir;
+
+namespace {
+
+Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+
+struct Panel
+{
+    QuickWorkbench wb{TestRunDir::Empty};
+    QuickPanel quick{wb};
+    FieldInsertion insertion{wb};
+    bool exposed = false;
+
+    Panel()
+    {
+        wb.window().show();
+        exposed = QTest::qWaitForWindowExposed(&wb.window());
+    }
+    QLabel *label() { return wb.frame(QStringLiteral("字段插入外形框"))->findChild<QLabel *>(QStringLiteral("字段内容标签")); }
+    QPushButton *lock() { return wb.window().findChild<QPushButton *>(QStringLiteral("插入锁定按钮")); }
+    QComboBox *passes() { return wb.window().findChild<QComboBox *>(QStringLiteral("高速层次组合框")); }
+    Gbk editorText() { return editorops::text(wb.editor()); }
+
+    void doubleClick(int item)
+    {
+        const QModelIndex index = wb.model().modelIndex(item);
+        wb.tree()->scrollTo(index);
+        // The first press on a fresh view only takes the focus: click, then
+        // double-click, as the author does.
+        const QPoint at = wb.tree()->visualRect(index).center();
+        QTest::mouseClick(wb.tree()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(wb.tree()->viewport(), Qt::LeftButton, {}, at);
+    }
+};
+
+} // namespace
+
+class TestInsertField : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { Random::instance().seed(3); }
+    void initialState();
+    void insertsEveryKind_data();
+    void insertsEveryKind();
+    void lockedDoubleClickOnlyShowsTheCaption();
+    void replacesTheSelection();
+    void missingLibraryShowsMessageAndPastesNothing();
+    void workingListShowsTheTags();
+    void sameOrderFromTheOptionButton();
+    void selectingAFieldFillsLabelAndSearchBoxes();
+    void annotationBoxOnlyOnItsPage();
+    void copySelectionIntoTree_data();
+    void copySelectionIntoTree();
+};
+
+void TestInsertField::initialState()
+{
+    Panel p;
+    QCOMPARE(p.lock()->text(), QStringLiteral("插"));
+    QCOMPARE(p.label()->text(), QString());
+    QCOMPARE(p.passes()->currentText(), QStringLiteral("9"));
+}
+
+void TestInsertField::insertsEveryKind_data()
+{
+    QTest::addColumn<QByteArray>("caption");
+    QTest::addColumn<QString>("passes");
+    QTest::addColumn<QByteArray>("inserted");
+    QTest::newRow("plain letters, 9 passes") << QByteArray("abc") << "9" << QByteArray("abc");
+    QTest::newRow("plain with a tag, not & first") << QByteArray("a&55-&") << "9" << QByteArray("a&55-&");
+    QTest::newRow("& without tag") << QByteArray("&abc") << "9" << QByteArray("&abc");
+    QTest::newRow("digit range") << QByteArray("&55-&") << "9" << QByteArray("5");
+    QTest::newRow("digit range, 0 passes") << QByteArray("&55-&") << "0" << QByteArray("&55-&");
+    QTest::newRow("not a number counts 0") << QByteArray("&55-&") << "x" << QByteArray("&55-&");
+    QTest::newRow("line break and space") << g(u"&换行-&a&空格-&b") << "9" << QByteArray("\r\na b");
+    QTest::newRow("data file") << QByteArray("&zab-&") << "9" << QByteArray("D");
+    QTest::newRow("list") << g(u"&天气-&") << "9" << g(u"晴");
+    QTest::newRow("list value with a tag, 1 pass") << QByteArray("&n-&") << "1" << QByteArray("&55-&");
+    QTest::newRow("list value with a tag, 9 passes") << QByteArray("&n-&") << "9" << QByteArray("5");
+    QTest::newRow("library, 0 passes") << QByteArray("[x]") << "0" << QByteArray("L&55-&");
+    QTest::newRow("library, 9 passes") << QByteArray("[x]") << "9" << QByteArray("L5");
+}
+
+void TestInsertField::insertsEveryKind()
+{
+    QFETCH(QByteArray, caption);
+    QFETCH(QString, passes);
+    QFETCH(QByteArray, inserted);
+    Panel p;
+    TestRunDir &dir = p.wb.dir();
+    QVERIFY(dir.put("\\moban\\data\\a\\b\\&zab-&.bd", "D\r\n"));
+    QVERIFY(dir.put("\\tihuan\\m\\" + g(u"&天气-&") + ".m", "[" + g(u"&天气-&") + "]\r\ns=1\r\n1=" + g(u"晴") + "\r\n"));
+    QVERIFY(dir.put("\\tihuan\\m\\&n-&.m", "[&n-&]\r\ns=1\r\n1=&55-&\r\n"));
+    QVERIFY(dir.put("\\tihuan\\[x].h", "L&55-&\r\n"));
+    p.wb.setFields({"first", caption});
+    p.passes()->setCurrentText(passes);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    p.wb.editor()->setPlainText(QStringLiteral("<>"));
+    QTextCursor c = p.wb.editor()->textCursor();
+    c.setPosition(1);
+    p.wb.editor()->setTextCursor(c);
+
+    p.doubleClick(1);
+
+    QCOMPARE(p.editorText(), "<" + inserted + ">");
+    QCOMPARE(QApplication::clipboard()->text(), editorops::toEditorText(inserted));
+    QCOMPARE(p.label()->text(), decode(inserted));
+    QCOMPARE(p.wb.editor()->textCursor().position(), 1 + editorops::toEditorText(inserted).size());
+    QVERIFY(p.wb.scripted().shown.isEmpty());
+}
+
+void TestInsertField::lockedDoubleClickOnlyShowsTheCaption()
+{
+    Panel p;
+    p.wb.setFields({"&55-&"});
+    QTest::mouseClick(p.lock(), Qt::LeftButton);
+    QCOMPARE(p.lock()->text(), QStringLiteral("锁"));
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    p.wb.editor()->setPlainText(QStringLiteral("text"));
+    p.doubleClick(0);
+    QCOMPARE(p.label()->text(), QStringLiteral("&55-&"));
+    QCOMPARE(p.editorText(), QByteArray("text"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    QTest::mouseClick(p.lock(), Qt::LeftButton);
+    QCOMPARE(p.lock()->text(), QStringLiteral("插"));
+    p.doubleClick(0);
+    QCOMPARE(p.label()->text(), QStringLiteral("5"));
+}
+
+void TestInsertField::replacesTheSelection()
+{
+    Panel p;
+    p.wb.setFields({g(u"天下")});
+    p.wb.editor()->setPlainText(QStringLiteral("hello world!"));
+    QTextCursor c = p.wb.editor()->textCursor();
+    c.setPosition(6);
+    c.setPosition(11, QTextCursor::KeepAnchor);
+    p.wb.editor()->setTextCursor(c);
+    p.doubleClick(0);
+    QCOMPARE(p.editorText(), "hello " + g(u"天下") + "!");
+    QCOMPARE(p.wb.editor()->textCursor().position(), 8);
+    QVERIFY(!p.wb.editor()->textCursor().hasSelection());
+}
+
+void TestInsertField::missingLibraryShowsMessageAndPastesNothing()
+{
+    Panel p;
+    p.wb.setFields({"[none]"});
+    p.wb.editor()->setPlainText(QStringLiteral("abc"));
+    QTextCursor c = p.wb.editor()->textCursor();
+    c.setPosition(0);
+    c.setPosition(1, QTextCursor::KeepAnchor);
+    p.wb.editor()->setTextCursor(c);
+    p.doubleClick(0);
+    QCOMPARE(p.editorText(), QByteArray("bc"));
+    QCOMPARE(p.wb.scripted().messages(),
+             QStringList{QStringLiteral("错误|指定替换库文件出错！\r\n\r\n1.指定替换内容为空，请检查替换内容。\r\n\r\n"
+                                        "2.字段组替换内容|后面的[ ]内容填写错误！\r\n\r\n以上出错信息来自：[none]")});
+}
+
+void TestInsertField::workingListShowsTheTags()
+{
+    Panel p;
+    p.wb.setFields({"&12-&&zq-&"});
+    p.doubleClick(0);
+    auto *list = p.wb.window().findChild<QListWidget *>(QStringLiteral("执行变量列表框"));
+    // The last of the nine passes found no tag left.
+    QCOMPARE(list->count(), 0);
+    p.passes()->setCurrentText(QStringLiteral("1"));
+    p.doubleClick(0);
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("&12-&"));
+    QCOMPARE(list->item(1)->text(), QStringLiteral("&zq-&"));
+}
+
+void TestInsertField::sameOrderFromTheOptionButton()
+{
+    Panel p;
+    QList<Gbk> values;
+    Gbk list = "[&v-&]\r\ns=40\r\n";
+    for (int i = 1; i <= 40; ++i)
+        list += Gbk::number(i) + "=v" + Gbk::number(i) + "\r\n";
+    QVERIFY(p.wb.dir().put("\\tihuan\\m\\&v-&.m", list));
+    p.wb.setFields({"&v-&,&v-&"});
+    p.wb.window().findChild<QRadioButton *>(QStringLiteral("同序选框"))->setChecked(true);
+    for (int i = 0; i < 10; ++i) {
+        p.wb.editor()->clear();
+        p.doubleClick(0);
+        const QList<Gbk> parts = p.editorText().split(',');
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts[0], parts[1]);
+    }
+    // 乱 acts as 无 for fields: the two places draw on their own.
+    p.wb.window().findChild<QRadioButton *>(QStringLiteral("乱序选框"))->setChecked(true);
+    int differ = 0;
+    for (int i = 0; i < 10; ++i) {
+        p.wb.editor()->clear();
+        p.doubleClick(0);
+        const QList<Gbk> parts = p.editorText().split(',');
+        differ += parts[0] != parts[1];
+    }
+    QVERIFY(differ > 5);
+}
+
+void TestInsertField::selectingAFieldFillsLabelAndSearchBoxes()
+{
+    Panel p;
+    p.wb.setFields({"one", g(u"天&55-&")});
+    p.wb.editor()->setPlainText(QStringLiteral("x"));
+    p.wb.tree()->setCurrentIndex(p.wb.model().modelIndex(1));
+    QCOMPARE(p.label()->text(), QStringLiteral("天&55-&"));
+    QCOMPARE(p.wb.window().findChild<QComboBox *>(QStringLiteral("查找框"))->currentText(), QStringLiteral("天&55-&"));
+    QCOMPARE(p.wb.window().findChild<QLineEdit *>(QStringLiteral("指定查找框"))->text(), QStringLiteral("天&55-&"));
+    QCOMPARE(p.editorText(), QByteArray("x"));
+    QTRY_VERIFY(p.wb.editor()->hasFocus());
+}
+
+void TestInsertField::annotationBoxOnlyOnItsPage()
+{
+    Panel p;
+    auto *field = new QLineEdit(p.wb.auxiliaryPage(2));
+    field->setObjectName(QStringLiteral("当前字段编辑框"));
+    auto *tabs = p.wb.window().findChild<QTabWidget *>(QStringLiteral("第二辅助选择夹"));
+    p.wb.setFields({"a", "b"});
+    tabs->setCurrentIndex(6);
+    p.wb.tree()->setCurrentIndex(p.wb.model().modelIndex(0));
+    QCOMPARE(field->text(), QString());
+    tabs->setCurrentIndex(2);
+    p.wb.tree()->setCurrentIndex(p.wb.model().modelIndex(1));
+    QCOMPARE(field->text(), QStringLiteral("b"));
+}
+
+void TestInsertField::copySelectionIntoTree_data()
+{
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<QString>("added");
+    QTest::newRow("the selection") << true << QStringLiteral("世界");
+    QTest::newRow("nothing selected: the clipboard as it was") << false << QStringLiteral("clip");
+}
+
+void TestInsertField::copySelectionIntoTree()
+{
+    QFETCH(bool, select);
+    QFETCH(QString, added);
+    Panel p;
+    p.wb.setFields({"a"});
+    QApplication::clipboard()->setText(QStringLiteral("clip"));
+    p.wb.editor()->setPlainText(QStringLiteral("你好世界"));
+    if (select) {
+        QTextCursor c = p.wb.editor()->textCursor();
+        c.setPosition(2);
+        c.setPosition(4, QTextCursor::KeepAnchor);
+        p.wb.editor()->setTextCursor(c);
+    }
+    const QList<QAction *> actions = p.wb.editorMenu()->actions();
+    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions.first()->text(), QStringLiteral("复制并加入字段组"));
+    actions.first()->trigger();
+    QCOMPARE(p.wb.model().count(), 2);
+    QCOMPARE(p.wb.model().caption(1), encode(added));
+    QCOMPARE(p.wb.model().record(1).depth, 1);
+    QCOMPARE(QApplication::clipboard()->text(), added);
+}
+
+QTEST_MAIN(TestInsertField)
+#include "tst_insertfield.moc"
