@@ -1,0 +1,175 @@
+#include "fields/quickconvert.h"
+#include "fields/quicklibrary.h"
+#include "fields/ui/quickpanel.h"
+
+#include "common/random.h"
+#include "common/ui/editorops.h"
+#include "tst_quickworkbench.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace wensi;
+using namespace wensi::fields;
+using wensi::test::QuickWorkbench;
+using wensi::test::TestRunDir;
+
+namespace {
+
+Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+
+template <typename T>
+T *child(QuickWorkbench &wb, const char16_t *name)
+{
+    T *w = wb.window().findChild<T *>(QString::fromUtf16(name));
+    if (!w)
+        qFatal("no control %s", qPrintable(QString::fromUtf16(name)));
+    return w;
+}
+
+void click(QuickWorkbench &wb, const char16_t *name)
+{
+    QTest::mouseClick(child<QPushButton>(wb, name), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestQuickPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { Random::instance().seed(9); }
+    void startsWithTheLibraryList();
+    void showAndSaveAgainKeepsTheFile();
+    void saveUnderANewName();
+    void oneKeyCodeField();
+    void convertWordRule();
+    void convertCodeRuleDrawsEachOccurrence();
+    void convertReportsBadCodeAndMissingLibrary();
+    void importAndOpenFolder();
+};
+
+void TestQuickPanel::startsWithTheLibraryList()
+{
+    QuickWorkbench wb;
+    QVERIFY(wb.dir().put("\\tihuan\\" + g(u"[天气]") + ".h", "a\r\n"));
+    QVERIFY(wb.dir().put("\\tihuan\\notes.txt", "x"));
+    QuickPanel panel(wb);
+    auto *list = child<QListWidget>(wb, u"高速列表框");
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("[天气]"));
+    QCOMPARE(child<QComboBox>(wb, u"高速层次组合框")->currentText(), QStringLiteral("9"));
+    QCOMPARE(child<QPushButton>(wb, u"字段对换按钮")->text(), QStringLiteral("换"));
+    QCOMPARE(child<QPushButton>(wb, u"高速组保存按钮")->text(), QStringLiteral("保存替换库"));
+    QVERIFY(wb.cloudPage(1)->findChild<QPushButton *>(QStringLiteral("导入替换按钮")));
+}
+
+void TestQuickPanel::showAndSaveAgainKeepsTheFile()
+{
+    QuickWorkbench wb;
+    const Gbk content = g(u"晴\r\n\r\n雨");
+    QVERIFY(wb.dir().put("\\tihuan\\" + g(u"[天气]") + ".h", content));
+    QuickPanel panel(wb);
+    auto *list = child<QListWidget>(wb, u"高速列表框");
+    list->setCurrentRow(0);
+    QCOMPARE(child<QLineEdit>(wb, u"替换库名框")->text(), QStringLiteral("天气"));
+    QCOMPARE(child<QPlainTextEdit>(wb, u"高速框")->toPlainText(), QStringLiteral("晴\n\n雨"));
+    click(wb, u"高速组保存按钮");
+    QCOMPARE(wb.dir().get("\\tihuan\\" + g(u"[天气]") + ".h"), content);
+    QCOMPARE(list->count(), 1);
+    QVERIFY(wb.scripted().shown.isEmpty());
+}
+
+void TestQuickPanel::saveUnderANewName()
+{
+    QuickWorkbench wb;
+    QuickPanel panel(wb);
+    child<QLineEdit>(wb, u"替换库名框")->setText(QStringLiteral("x"));
+    child<QPlainTextEdit>(wb, u"高速框")->setPlainText(QStringLiteral("一\n二"));
+    click(wb, u"高速组保存按钮");
+    QCOMPARE(wb.dir().get("\\tihuan\\[x].h"), g(u"一\r\n二"));
+    QCOMPARE(child<QListWidget>(wb, u"高速列表框")->count(), 1);
+}
+
+void TestQuickPanel::oneKeyCodeField()
+{
+    QuickWorkbench wb;
+    QuickPanel panel(wb);
+    wb.setFields({"a"});
+    child<QLineEdit>(wb, u"替换库名框")->setText(QStringLiteral("走"));
+    click(wb, u"一键转换到字段按钮");
+    QCOMPARE(wb.model().count(), 3);
+    QCOMPARE(wb.model().caption(1), g(u"【走】"));
+    QCOMPARE(wb.model().caption(2), g(u"【走】|[走]"));
+    QCOMPARE(wb.model().record(2).depth, 1);
+    QCOMPARE(wb.model().record(2).image, 0);
+}
+
+void TestQuickPanel::convertWordRule()
+{
+    QuickWorkbench wb;
+    QuickPanel panel(wb);
+    wb.setFields({"ab|cd", g(u"注释")});
+    wb.editor()->setPlainText(QStringLiteral("ab xab\nab"));
+    click(wb, u"字段对换按钮");
+    QCOMPARE(editorops::text(wb.editor()), QByteArray("cd xcd\r\ncd"));
+    QCOMPARE(wb.scripted().messages(), QStringList{QStringLiteral("提示|转换完成！")});
+    QCOMPARE(wb.importBox()->toPlainText(), QStringLiteral("ab|cd\n注释"));
+    // One step to undo.
+    wb.editor()->undo();
+    QCOMPARE(editorops::text(wb.editor()), QByteArray("ab xab\r\nab"));
+}
+
+void TestQuickPanel::convertCodeRuleDrawsEachOccurrence()
+{
+    QuickWorkbench wb;
+    QVERIFY(wb.dir().put("\\tihuan\\[x].h", "1&55-&\r\n2&55-&\r\n3&55-&\r\n"));
+    QuickPanel panel(wb);
+    wb.setFields({"k.|[x]", "plain"});
+    wb.editor()->setPlainText(QStringLiteral("ka,kb,kc"));
+    child<QComboBox>(wb, u"高速层次组合框")->setCurrentText(QStringLiteral("3"));
+    click(wb, u"字段对换按钮");
+    const QList<Gbk> parts = editorops::text(wb.editor()).split(',');
+    QCOMPARE(parts.size(), 3);
+    for (const Gbk &p : parts)
+        QVERIFY2(p == "15" || p == "25" || p == "35", p.constData());
+    QCOMPARE(child<QProgressBar>(wb, u"高速码字进度条1")->maximum(), 2);
+    QCOMPARE(child<QProgressBar>(wb, u"高速码字进度条1")->value(), 1);
+    QCOMPARE(child<QProgressBar>(wb, u"高速码字进度条2")->maximum(), 3);
+    QCOMPARE(child<QProgressBar>(wb, u"高速码字进度条2")->value(), 3);
+    QCOMPARE(child<QPlainTextEdit>(wb, u"高速框")->toPlainText(), QStringLiteral("1&55-&\n2&55-&\n3&55-&\n"));
+    QCOMPARE(wb.scripted().messages(), QStringList{QStringLiteral("提示|转换完成！")});
+}
+
+void TestQuickPanel::convertReportsBadCodeAndMissingLibrary()
+{
+    QuickWorkbench wb;
+    QuickPanel panel(wb);
+    wb.setFields({"(k|[x]", "k|[none]"});
+    wb.editor()->setPlainText(QStringLiteral("(k k"));
+    click(wb, u"字段对换按钮");
+    QCOMPARE(editorops::text(wb.editor()), QByteArray("( "));
+    QCOMPARE(wb.scripted().messages(),
+             (QStringList{QStringLiteral("错误|") + badCodeText("(k|[x]"),
+                          QStringLiteral("错误|") + drawErrorText("[none]"), QStringLiteral("提示|转换完成！")}));
+    QVERIFY(wb.scripted().messages().first().endsWith(QStringLiteral("(k|[x]")));
+}
+
+void TestQuickPanel::importAndOpenFolder()
+{
+    QuickWorkbench wb;
+    QuickPanel panel(wb);
+    wb.importBox()->setPlainText(QStringLiteral("甲\n乙"));
+    auto *tabs = wb.window().findChild<QTabWidget *>(QStringLiteral("第二辅助选择夹"));
+    tabs->setCurrentIndex(0);
+    QTest::mouseClick(wb.cloudPage(1)->findChild<QPushButton *>(QStringLiteral("导入替换按钮")), Qt::LeftButton);
+    QCOMPARE(child<QPlainTextEdit>(wb, u"高速框")->toPlainText(), QStringLiteral("甲\n乙"));
+    QCOMPARE(tabs->currentIndex(), 6);
+    click(wb, u"打开替换按钮");
+    QCOMPARE(wb.scripted().openedFolders, QStringList{wb.dir().path("\\tihuan\\")});
+}
+
+QTEST_MAIN(TestQuickPanel)
+#include "tst_quickpanel.moc"
