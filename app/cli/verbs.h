@@ -38,6 +38,7 @@ struct Verb
 std::span<const Verb> commonVerbs();
 std::span<const Verb> documentVerbs();
 std::span<const Verb> swapVerbs();
+std::span<const Verb> templatesVerbs();
 
 // For verbs that rewrite a GBK file: takes "-o FILE" out of the arguments
 // (bad: "-o" without a file), reads the input, and writes the result to the

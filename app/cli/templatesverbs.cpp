@@ -1,0 +1,123 @@
+#include "verbs.h"
+
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/random.h"
+#include "fields/quickconvert.h"
+#include "fields/treecontent.h"
+#include "templates/tagpass.h"
+#include "templates/tagsources.h"
+
+#include <optional>
+
+namespace wensi::cli {
+
+namespace {
+
+// Takes "--name VALUE" out of args; nothing when absent, an empty optional
+// inside when the value is missing.
+std::optional<std::optional<QString>> takeOption(QStringList &args, const QString &name)
+{
+    const qsizetype at = args.indexOf(name);
+    if (at < 0)
+        return std::nullopt;
+    if (at + 1 >= args.size()) {
+        args.remove(at);
+        return std::optional<QString>();
+    }
+    const QString value = args.at(at + 1);
+    args.remove(at, 2);
+    return std::optional<QString>(value);
+}
+
+// Reads the common options --passes and --seed; false on a bad value.
+bool takePassesAndSeed(QStringList &args, int &passes)
+{
+    if (const auto p = takeOption(args, QStringLiteral("--passes"))) {
+        bool ok = false;
+        passes = p->value_or(QString()).toInt(&ok);
+        if (!ok || passes < 0)
+            return false;
+    }
+    if (const auto s = takeOption(args, QStringLiteral("--seed"))) {
+        bool ok = false;
+        const quint64 seed = s->value_or(QString()).toULongLong(&ok);
+        if (!ok)
+            return false;
+        Random::instance().seed(seed);
+    } else {
+        Random::instance().seedFromUptime();
+    }
+    return true;
+}
+
+int expand(Context &c)
+{
+    QStringList args = c.args;
+    int passes = 9;
+    templates::TagPassOptions options;
+    options.listFolder = templates::kFieldListFolder;
+    if (const auto m = takeOption(args, QStringLiteral("--mode"))) {
+        const QString mode = m->value_or(QString());
+        if (mode == u"same")
+            options.mode = templates::OrderMode::Same;
+        else if (mode == u"free")
+            options.mode = templates::OrderMode::Free;
+        else if (mode == u"distinct") {
+            options.mode = templates::OrderMode::Distinct;
+            options.keepsUsedValues = true;
+        } else
+            return BadUsage;
+    }
+    if (!takePassesAndSeed(args, passes) || args.size() != 1)
+        return BadUsage;
+    const Gbk result = templates::tagPasses(c.runDir, encode(args.first()), options, passes);
+    c.out << decode(result) << '\n';
+    return Done;
+}
+
+int quickConvert(Context &c)
+{
+    QStringList args = c.args;
+    int passes = 9;
+    const auto group = takeOption(args, QStringLiteral("--group"));
+    if (!group || !group->has_value() || !takePassesAndSeed(args, passes) || args.size() != 1)
+        return BadUsage;
+    const auto tree = readFile(**group);
+    if (!tree) {
+        c.err << "wensibao-cli: cannot read " << **group << '\n';
+        return Failed;
+    }
+    const auto chapter = readFile(args.first());
+    if (!chapter) {
+        c.err << "wensibao-cli: cannot read " << args.first() << '\n';
+        return Failed;
+    }
+    QList<Gbk> captions;
+    for (const fields::TreeRecord &record : fields::readTreeContent(*tree))
+        captions.append(record.caption);
+    fields::ConvertOptions options;
+    options.passes = passes;
+    const fields::ConvertResult result =
+        fields::convertText(c.runDir, captions.join("\r\n"), *chapter, options);
+    for (const QString &error : result.errors)
+        c.err << error << '\n';
+    c.writeBytes(result.text);
+    return Done;
+}
+
+const Verb kVerbs[] = {
+    {"expand", "[--passes N] [--mode same|free|distinct] [--seed S] TEXT",
+     "expand the tags of TEXT with the field lists (9 passes)", expand},
+    {"quick convert", "--group FILE.z [--passes N] [--seed S] CHAPTER.txt",
+     "print CHAPTER converted by the quick replacement rules of a field group", quickConvert},
+};
+
+} // namespace
+
+std::span<const Verb> templatesVerbs()
+{
+    return kVerbs;
+}
+
+} // namespace wensi::cli
