@@ -1,0 +1,98 @@
+#include "common/gbk.h"
+
+#include "testrundir.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace wensi;
+
+namespace {
+
+struct Result
+{
+    int status;
+    QByteArray out;
+};
+
+Result cli(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(WENSI_CLI), args);
+    p.waitForFinished(30000);
+    return {p.exitCode(), p.readAllStandardOutput()};
+}
+
+// One tree content record of a root item.
+QByteArray record(const QString &caption)
+{
+    QByteArray r = encode(caption) + '\0';
+    for (qint32 v : {0, 0, 0, 0, 1})
+        r.append(reinterpret_cast<const char *>(&v), 4);
+    return r;
+}
+
+} // namespace
+
+class TestTemplatesCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void expand_data();
+    void expand();
+    void expandWithBundledLists();
+    void quickConvert();
+};
+
+void TestTemplatesCli::expand_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("digits and breaks") << QStringList{QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("&55-&和&换行-&x&空格-&y")} << 0 << QStringLiteral("5和\r\nx y\n");
+    QTest::newRow("0 passes") << QStringList{QStringLiteral("--passes"), QStringLiteral("0"), QStringLiteral("&55-&")} << 0 << QStringLiteral("&55-&\n");
+    QTest::newRow("distinct digits") << QStringList{QStringLiteral("--mode"), QStringLiteral("distinct"), QStringLiteral("&11-&&22-&")} << 0 << QStringLiteral("12\n");
+    QTest::newRow("bad mode") << QStringList{QStringLiteral("--mode"), QStringLiteral("x"), QStringLiteral("a")} << 2 << QString();
+    QTest::newRow("bad passes") << QStringList{QStringLiteral("--passes"), QStringLiteral("-1"), QStringLiteral("a")} << 2 << QString();
+    QTest::newRow("no text") << QStringList{} << 2 << QString();
+}
+
+void TestTemplatesCli::expand()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    const Result r = cli(QStringList{QStringLiteral("expand")} + args);
+    QCOMPARE(r.status, status);
+    if (status == 0)
+        QCOMPARE(QString::fromUtf8(r.out), out);
+}
+
+void TestTemplatesCli::expandWithBundledLists()
+{
+    const QStringList weather = {QStringLiteral("晴朗"), QStringLiteral("阴沉"), QStringLiteral("细雨蒙蒙"),
+                                 QStringLiteral("大雪纷飞"), QStringLiteral("狂风大作"), QStringLiteral("烈日当空")};
+    const Result r = cli({QStringLiteral("expand"), QStringLiteral("&天气-&")});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(weather.contains(QString::fromUtf8(r.out).trimmed()), r.out.constData());
+    const Result nested = cli({QStringLiteral("expand"), QStringLiteral("&开场-&")});
+    QVERIFY(!nested.out.contains('&'));
+}
+
+void TestTemplatesCli::quickConvert()
+{
+    test::TestRunDir dir;
+    QVERIFY(dir.put("\\g.z", record(QStringLiteral("ab|cd")) + record(QStringLiteral("【走】|[走]"))));
+    QVERIFY(dir.put("\\c.txt", encode(QStringLiteral("ab【走】"))));
+    const Result r = cli({QStringLiteral("quick"), QStringLiteral("convert"), QStringLiteral("--group"),
+                          dir.path("\\g.z"), QStringLiteral("--seed"), QStringLiteral("2"), dir.path("\\c.txt")});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.startsWith("cd") && !r.out.contains(encode(QStringLiteral("【走】"))), r.out.constData());
+    QCOMPARE(cli({QStringLiteral("quick"), QStringLiteral("convert"), dir.path("\\c.txt")}).status, 2);
+    QCOMPARE(cli({QStringLiteral("quick"), QStringLiteral("convert"), QStringLiteral("--group"), dir.path("\\none.z"),
+                  dir.path("\\c.txt")}).status, 1);
+}
+
+QTEST_GUILESS_MAIN(TestTemplatesCli)
+#include "tst_templatescli.moc"
