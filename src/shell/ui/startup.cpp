@@ -10,6 +10,7 @@
 
 #include "common/listers.h"
 #include "document/ui/documentcontroller.h"
+#include "fields/ui/fieldpanel.h"
 #include "shell/tips.h"
 #include "shell/toolbarentries.h"
 
@@ -52,12 +53,16 @@ void MainWindow::startUp()
 
     // Step 5: the field tree may expand and collapse.
     step(5);
+    auto *fieldPanel = new fields::FieldPanel(*this, this);
+    fieldPanel->allowExpandAndCollapse();
 
     // Step 6: the field tree's icon set from "\img\ziduan\".
     step(6);
+    fieldPanel->buildIcons();
 
     // Step 7: the field library list and the selected field group.
     step(7);
+    fieldPanel->openLibrary();
 
     // Step 8: the quick replacement list from "\tihuan\".
     step(8);
