@@ -46,17 +46,10 @@ FieldInsertion::FieldInsertion(Workbench &workbench, QObject *parent)
     : QObject(parent)
     , m_workbench(workbench)
 {
-    QWidget *frame = workbench.frame(QStringLiteral("字段插入外形框"));
-    if (frame) {
-        m_label = frame->findChild<QLabel *>(QStringLiteral("字段内容标签"));
-        if (!m_label) {
-            m_label = new QLabel(frame);
-            m_label->setObjectName(QStringLiteral("字段内容标签"));
-            m_label->setGeometry(6, 4, 160, 24);
-        }
+    if (QWidget *frame = workbench.frame(QStringLiteral("字段插入外形框"))) {
         m_lock = new QPushButton(kInsertCaption, frame);
         m_lock->setObjectName(QStringLiteral("插入锁定按钮"));
-        m_lock->setGeometry(170, 4, 32, 24);
+        m_lock->setGeometry(2, 270, 22, 22);
         workbench.addTip(m_lock, QStringLiteral("插：双击字段可进入文章区域！ 锁：无法插入文章区域！"));
         connect(m_lock, &QPushButton::clicked, this, &FieldInsertion::toggleLock);
     }
@@ -88,6 +81,16 @@ void FieldInsertion::attach(QAbstractItemView *tree)
     if (!tree || m_tree == tree)
         return;
     m_tree = tree;
+    // The field panel that owns the tree usually brings the label too.
+    QWidget *frame = m_workbench.frame(QStringLiteral("字段插入外形框"));
+    QWidget *holder = frame ? frame : tree->parentWidget();
+    m_label = holder ? holder->findChild<QLabel *>(QStringLiteral("字段内容标签")) : nullptr;
+    if (!m_label && holder) {
+        m_label = new QLabel(holder);
+        m_label->setObjectName(QStringLiteral("字段内容标签"));
+        m_label->setGeometry(holder->width() - 140, 3, 110, 20);
+        m_label->show();
+    }
     connect(tree, &QAbstractItemView::doubleClicked, this, &FieldInsertion::insertField);
     if (QItemSelectionModel *selection = tree->selectionModel())
         connect(selection, &QItemSelectionModel::currentChanged, this,

@@ -46,7 +46,7 @@ private:
     Gbk captionOf(const QModelIndex &index) const;
 
     Workbench &m_workbench;
-    QLabel *m_label = nullptr;
+    QPointer<QLabel> m_label;
     QPushButton *m_lock = nullptr;
     QPointer<QAbstractItemView> m_tree;
     Gbk m_content;

@@ -116,14 +116,16 @@ QuickPanel::QuickPanel(Workbench &workbench, QObject *parent)
 
     if (QWidget *frame = workbench.frame(QStringLiteral("字段插入外形框"))) {
         m_convert = button(frame, QStringLiteral("字段对换按钮"), QStringLiteral("换"));
-        m_convert->setGeometry(206, 4, 36, 24);
+        m_convert->setGeometry(2, 294, 22, 22);
         workbench.addTip(m_convert, QStringLiteral("高速码字转换按钮！"));
         m_lineProgress = new QProgressBar(frame);
         m_lineProgress->setObjectName(QStringLiteral("高速码字进度条1"));
-        m_lineProgress->setGeometry(6, frame->height() - 22, 116, 16);
+        m_lineProgress->setOrientation(Qt::Vertical);
+        m_lineProgress->setGeometry(2, 320, 10, 200);
         m_passProgress = new QProgressBar(frame);
         m_passProgress->setObjectName(QStringLiteral("高速码字进度条2"));
-        m_passProgress->setGeometry(126, frame->height() - 22, 116, 16);
+        m_passProgress->setOrientation(Qt::Vertical);
+        m_passProgress->setGeometry(14, 320, 10, 200);
         for (QProgressBar *bar : {m_lineProgress, m_passProgress}) {
             bar->setRange(0, 9);
             bar->setValue(0);

@@ -1,4 +1,6 @@
+#include "fields/ui/fieldpanel.h"
 #include "fields/ui/insertfield.h"
+#include "fields/ui/quickstartup.h"
 #include "fields/ui/quickpanel.h"
 
 #include "common/random.h"
@@ -68,6 +70,7 @@ private slots:
     void annotationBoxOnlyOnItsPage();
     void copySelectionIntoTree_data();
     void copySelectionIntoTree();
+    void withTheFieldPanel();
 };
 
 void TestInsertField::initialState()
@@ -277,6 +280,28 @@ void TestInsertField::copySelectionIntoTree()
     QCOMPARE(p.wb.model().caption(1), encode(added));
     QCOMPARE(p.wb.model().record(1).depth, 1);
     QCOMPARE(QApplication::clipboard()->text(), added);
+}
+
+void TestInsertField::withTheFieldPanel()
+{
+    QuickWorkbench wb(TestRunDir::Empty, false);
+    QVERIFY(wb.dir().put("\\tihuan\\[x].h", "L&55-&\r\n"));
+    FieldPanel fields(wb);
+    QObject owner;
+    startQuickReplacement(wb, &owner);
+    wb.window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wb.window()));
+    fields.model()->setRecords({{"[x]"}});
+    wb.editor()->setPlainText(QStringLiteral("<"));
+    wb.editor()->moveCursor(QTextCursor::End);
+    const QPoint at = fields.tree()->visualRect(fields.model()->modelIndex(0)).center();
+    QTest::mouseClick(fields.tree()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(fields.tree()->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(editorops::text(wb.editor()), QByteArray("<L5"));
+    const auto labels = wb.window().findChildren<QLabel *>(QStringLiteral("字段内容标签"));
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first()->text(), QStringLiteral("L5"));
+    QCOMPARE(wb.window().findChildren<QPushButton *>(QStringLiteral("插入锁定按钮")).size(), 1);
 }
 
 QTEST_MAIN(TestInsertField)

@@ -26,7 +26,8 @@ namespace wensi::test {
 class QuickWorkbench : public Workbench
 {
 public:
-    explicit QuickWorkbench(TestRunDir::Content content = TestRunDir::Empty)
+    // ownTree: a plain tree view stands in for the field panel's tree.
+    explicit QuickWorkbench(TestRunDir::Content content = TestRunDir::Empty, bool ownTree = true)
         : m_dir(content)
         , m_runDir(m_dir.runDir())
     {
@@ -53,7 +54,7 @@ public:
         m_editorMenu = new QMenu(&m_window);
 
         // The field panel's tree, as the field library builds it.
-        m_tree = new QTreeView(m_frames.value(QStringLiteral("字段插入外形框")));
+        m_tree = new QTreeView(ownTree ? m_frames.value(QStringLiteral("字段插入外形框")) : &m_spare);
         m_tree->setObjectName(QStringLiteral("字段树型框"));
         m_tree->setGeometry(6, 60, 238, 500);
         m_tree->setHeaderHidden(true);
@@ -125,6 +126,7 @@ private:
     mutable ScriptedDialogs m_dialogs;
     fields::TreeModel m_model; // outlives the view that shows it
     QWidget m_window;
+    QWidget m_spare;
     QTextEdit *m_editor = nullptr;
     QTabWidget *m_auxiliary = nullptr;
     QTabWidget *m_cloud = nullptr;
