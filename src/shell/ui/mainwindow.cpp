@@ -286,6 +286,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             emit backgroundDoubleClicked();
         } else if (type == QEvent::Resize) {
             placeChrome();
+            if (m_arranger)
+                m_arranger->relayout();
         }
     } else if (watched == m_nameLabel && type == QEvent::MouseButtonDblClick) {
         setButtonBarSize(m_barSize == layout::ButtonBarSize::Large ? layout::ButtonBarSize::Small

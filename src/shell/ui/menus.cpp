@@ -133,9 +133,10 @@ void MainWindow::createMenus()
     // main part does nothing.
     for (const auto &[button, menuTitle] : {std::pair{u"界面", u"界面模式"}, std::pair{u"透明", u"透明模式"}}) {
         QAction *action = toolbarAction(QString::fromUtf16(button));
-        action->setMenu(menu(QString::fromUtf16(menuTitle)));
-        if (auto *tool = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(action)))
+        if (auto *tool = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(action))) {
+            tool->setMenu(menu(QString::fromUtf16(menuTitle)));
             tool->setPopupMode(QToolButton::MenuButtonPopup);
+        }
     }
 }
 

@@ -74,9 +74,8 @@ layout::Input PanelArranger::input() const
     in.visible.continuation = !frameOf(Panel::Continuation)->isHidden();
     in.auxiliary = auxiliaryShown();
     in.barSize = m_window.buttonBarSize();
-    in.statusBarTop = m_window.statusBar() ? m_window.statusBar()->geometry().top() : in.window.height();
-    if (QStatusBar *bar = m_window.findChild<QStatusBar *>(QStringLiteral("码字_状态条")))
-        in.statusBarTop = bar->geometry().top();
+    // The work surface ends where the status bar begins.
+    in.statusBarTop = frameOf(Panel::Editor)->parentWidget()->height();
     in.stripWidth = m_bottomTabs->width();
     return in;
 }
@@ -315,8 +314,12 @@ bool PanelArranger::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (watched == m_bottomTabs || watched == m_auxiliaryTabs || watched == m_auxiliaryTabBar) {
-        if (type == QEvent::MouseButtonDblClick)
+        // A double click would otherwise also count as a press on a tab,
+        // which opens the panel again.
+        if (type == QEvent::MouseButtonDblClick) {
             hideAuxiliary();
+            return true;
+        }
         return QObject::eventFilter(watched, event);
     }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove

@@ -10,9 +10,11 @@
 
 #include "common/listers.h"
 #include "document/ui/documentcontroller.h"
+#include "document/ui/editortools.h"
 #include "fields/ui/fieldpanel.h"
 #include "shell/tips.h"
 #include "shell/toolbarentries.h"
+#include "swap/ui/swappanel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -73,6 +75,8 @@ void MainWindow::startUp()
 
     // Step 10: the backup rotation moves on; its folder and files listed.
     step(10);
+    (new document::EditorTools(*this, this))->advanceBackupRotation();
+    new swap::SwapPanel(*this, this);
 
     // Step 11: the collection categories from "\db\caiji\".
     step(11);

@@ -12,16 +12,23 @@ StatusBar::StatusBar(QWidget *parent)
 {
     setObjectName(QStringLiteral("码字_状态条"));
     setSizeGripEnabled(false);
+    // The fields sit at fixed places in a row that may be cut off on the
+    // right, so that they never keep the window from getting narrower.
+    auto *row = new QWidget(this);
+    row->setObjectName(QStringLiteral("状态栏字段"));
+    row->setMinimumSize(0, 18);
+    int left = 0;
     for (const statusfields::Field &f : statusfields::fields()) {
-        auto *label = new QLabel(f.initial, this);
+        auto *label = new QLabel(f.initial, row);
         label->setObjectName(f.name);
-        label->setFixedWidth(f.width);
+        label->setGeometry(left, 0, f.width, 18);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         label->installEventFilter(this);
-        addWidget(label);
         m_fields.append(label);
+        left += f.width + 2;
     }
+    addWidget(row, 1);
 }
 
 void StatusBar::setField(StatusField field, const QString &text)

@@ -1,28 +1,599 @@
+#include "shell/ui/backdrop.h"
+#include "shell/ui/keycolour.h"
 #include "shell/ui/mainwindow.h"
+#include "shell/ui/panelarranger.h"
+#include "shell/ui/picturebutton.h"
 
 #include "scripteddialogs.h"
 #include "testrundir.h"
 
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace wensi;
+using wensi::shell::layout::Mode;
+
+namespace {
+
+struct Fixture
+{
+    explicit Fixture(test::TestRunDir::Content content = test::TestRunDir::BundledData)
+        : dir(content)
+        , window(dir.runDir(), dialogs)
+    {
+        window.show();
+    }
+    QWidget *frame(const char16_t *name) { return window.frame(QString::fromUtf16(name)); }
+    template <typename T = QWidget>
+    T *child(const char16_t *name)
+    {
+        return window.findChild<T *>(QString::fromUtf16(name));
+    }
+    QAction *tool(const char16_t *text) { return window.toolbarAction(QString::fromUtf16(text)); }
+    QSize size() const { return window.size(); }
+
+    test::TestRunDir dir;
+    test::ScriptedDialogs dialogs;
+    shell::MainWindow window;
+};
+
+QAction *item(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->text() == text)
+            return a;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
     void startsWithTitleAndGeometry();
+    void startUpRunsItsStepsInOrder();
+    void regionsShownAtStart_data();
+    void regionsShownAtStart();
+    void toolbarHasItsEntries();
+    void twoStateButtonsShowTheirPanels_data();
+    void twoStateButtonsShowTheirPanels();
+    void userButtonFollowsTheSignIn();
+    void panelButtonsChangeTheLayoutMode();
+    void maximiseButtonBringsTheEditorBack();
+    void fourPanelsAndTheAuxiliaryPanel();
+    void bottomTabsOpenTheAuxiliaryPanel();
+    void doubleClickTogglesTheHandles();
+    void handleDragResizesTheActivePanel();
+    void buttonBarSizeSwitchesAndReturns();
+    void menuBarShowsOnlyFile();
+    void popupMenusHoldTheirItems_data();
+    void popupMenusHoldTheirItems();
+    void statusBarFieldsAndClicks();
+    void tipsFollowTheMouse();
+    void siteAndAbout();
+    void siteNeedsAWebAddress();
+    void backgroundClicks();
+    void editorShowsTheBackdrop();
+    void resizeRelaysTheWindowOut();
+    void closingUnmodifiedAsksNothingAndRemovesDownloads();
+    void closingModifiedFollowsTheAnswer_data();
+    void closingModifiedFollowsTheAnswer();
+    void startsWithoutAnyData();
 };
 
 void TestMainWindow::startsWithTitleAndGeometry()
 {
-    test::TestRunDir dir(test::TestRunDir::BundledData);
-    test::ScriptedDialogs dialogs;
-    shell::MainWindow window(dir.runDir(), dialogs);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.windowTitle(), QStringLiteral("澄川文思宝_专业版"));
-    QCOMPARE(window.size(), QSize(1284, 797));
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QCOMPARE(f.window.windowTitle(), QStringLiteral("澄川文思宝_专业版"));
+    QCOMPARE(f.window.size(), QSize(1284, 797));
+    QCOMPARE(f.window.geometry().topLeft(), QPoint(50, 50)); // onto the backdrop's rectangle
+    QCOMPARE(f.window.palette().color(QPalette::Window).rgb(), f.window.palette().color(QPalette::Window).rgb());
+    QCOMPARE(f.child(u"主窗口背景")->palette().color(QPalette::Window), QColor(128, 128, 128));
+    // The backdrop follows the window, 2 pixels inside.
+    QCOMPARE(f.window.backdrop()->geometry(), shell::layout::backdropFor(f.window.geometry()));
+    QCOMPARE(f.window.backdrop()->background()->geometry(), f.window.backdrop()->rect());
+}
+
+void TestMainWindow::startUpRunsItsStepsInOrder()
+{
+    Fixture f;
+    QList<int> expected;
+    for (int i = 1; i <= 19; ++i)
+        expected.append(i);
+    QCOMPARE(f.window.startUpSteps(), expected);
+    QCOMPARE(f.window.editor()->font().family(), QStringLiteral("宋体"));
+    QCOMPARE(f.window.editor()->font().pointSize(), 12);
+    QCOMPARE(f.window.arranger()->mode(), Mode::Maximised);
+    QCOMPARE(f.window.buttonBarSize(), shell::layout::ButtonBarSize::Large);
+    QVERIFY(f.window.acceptDrops());
+    QVERIFY(f.window.arranger()->barrierOn());
+    QVERIFY(!f.window.backdrop()->barrier()->isHidden());
+}
+
+void TestMainWindow::regionsShownAtStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("editor frame") << QStringLiteral("编辑框的外形框") << true;
+    QTest::newRow("strip") << QStringLiteral("下类选择夹") << true;
+    QTest::newRow("toolbar") << QStringLiteral("上边工具条") << true;
+    QTest::newRow("status bar") << QStringLiteral("码字_状态条") << true;
+    QTest::newRow("editor") << QStringLiteral("超级编辑框") << true;
+    QTest::newRow("name label") << QStringLiteral("当前文本名标签") << true;
+    for (const char16_t *name : {u"字段插入外形框", u"目录外形框", u"监控外形框", u"续写外形框", u"第二辅助外形框",
+                                 u"转换外形框", u"搜索外形框", u"间距外形框", u"文字大小外形框", u"颜色外形框",
+                                 u"排版外形框", u"列表图片框", u"登录图片框", u"用户管理框", u"快捷设定框",
+                                 u"任务图片框", u"放大画框", u"外形框_左上", u"外形框_右下", u"外形框_左"})
+        QTest::newRow(QString::fromUtf16(name).toUtf8().constData()) << QString::fromUtf16(name) << false;
+}
+
+void TestMainWindow::regionsShownAtStart()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, shown);
+    Fixture f;
+    QWidget *w = f.window.findChild<QWidget *>(name);
+    QVERIFY2(w, qPrintable(name));
+    QCOMPARE(w->isVisible(), shown);
+}
+
+void TestMainWindow::toolbarHasItsEntries()
+{
+    Fixture f;
+    auto *bar = f.child<QToolBar>(u"上边工具条");
+    QVERIFY(bar);
+    const QList<QAction *> actions = bar->actions();
+    QCOMPARE(actions.size(), 31);
+    QStringList texts;
+    int separators = 0;
+    for (QAction *a : actions) {
+        if (a->isSeparator())
+            ++separators;
+        else
+            texts.append(a->text());
+    }
+    QCOMPARE(separators, 5);
+    QCOMPARE(texts.join(u' '), QStringLiteral("服务 字段 目录 监控 续写 界面 透明 新建 打开 保存 另存 激活 打印 字体 转换 排版 "
+                                              "搜索 间距 缩放 颜色 快捷 用户 任务 底纹 版权 官网"));
+    QCOMPARE(f.tool(u"服务")->toolTip(), QStringLiteral("云服务包|云字段|云对换|云模板|云续写"));
+    QCOMPARE(f.tool(u"排版")->toolTip(), QStringLiteral("自动排版与一键排版"));
+    QVERIFY(f.tool(u"转换")->isCheckable());
+    QVERIFY(!f.tool(u"新建")->isCheckable());
+    const auto arrowMenu = [&](const char16_t *text) {
+        return qobject_cast<QToolButton *>(bar->widgetForAction(f.tool(text)))->menu();
+    };
+    QCOMPARE(arrowMenu(u"界面")->title(), QStringLiteral("界面模式"));
+    QCOMPARE(arrowMenu(u"透明")->title(), QStringLiteral("透明模式"));
+    // 激活 starts pressed; released it reads 备份 and is still found by its name.
+    QVERIFY(f.tool(u"激活")->isChecked());
+    f.tool(u"激活")->trigger();
+    QCOMPARE(f.tool(u"激活")->text(), QStringLiteral("备份"));
+    f.tool(u"激活")->trigger();
+    QCOMPARE(f.tool(u"激活")->text(), QStringLiteral("激活"));
+    QVERIFY(!f.tool(u"不存在"));
+}
+
+void TestMainWindow::twoStateButtonsShowTheirPanels_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("转换") << QStringLiteral("转换") << QStringLiteral("转换外形框") << QRect(578, 50, 231, 47);
+    QTest::newRow("排版") << QStringLiteral("排版") << QStringLiteral("排版外形框") << QRect(578, 50, 231, 47);
+    QTest::newRow("搜索") << QStringLiteral("搜索") << QStringLiteral("搜索外形框") << QRect(578, 50, 296, 47);
+    QTest::newRow("间距") << QStringLiteral("间距") << QStringLiteral("间距外形框") << QRect(578, 50, 231, 47);
+    QTest::newRow("缩放") << QStringLiteral("缩放") << QStringLiteral("文字大小外形框") << QRect(578, 50, 231, 47);
+    QTest::newRow("颜色") << QStringLiteral("颜色") << QStringLiteral("颜色外形框") << QRect(578, 50, 231, 47);
+    QTest::newRow("快捷") << QStringLiteral("快捷") << QStringLiteral("快捷设定框") << QRect(810, 50, 200, 200);
+    QTest::newRow("任务") << QStringLiteral("任务") << QStringLiteral("任务图片框") << QRect(890, 50, 136, 48);
+    QTest::newRow("服务") << QStringLiteral("服务") << QStringLiteral("列表图片框") << QRect(10, 60, 420, 420);
+    QTest::newRow("版权") << QStringLiteral("版权") << QStringLiteral("版权说明框") << QRect(182, 158, 920, 480);
+}
+
+void TestMainWindow::twoStateButtonsShowTheirPanels()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, panel);
+    QFETCH(QRect, geometry);
+    Fixture f;
+    QWidget *frame = f.window.frame(panel);
+    QAction *action = f.window.toolbarAction(button);
+    // Whatever a subsystem put into the panel stays between showings.
+    auto *marker = new QLabel(QStringLiteral("搜索词"), frame);
+    action->trigger();
+    QVERIFY(frame->isVisible());
+    QCOMPARE(frame->geometry(), geometry);
+    QCOMPARE(frame->parentWidget()->children().last(), frame); // on top
+    action->trigger();
+    QVERIFY(!frame->isVisible());
+    action->trigger();
+    QCOMPARE(marker->text(), QStringLiteral("搜索词"));
+}
+
+void TestMainWindow::userButtonFollowsTheSignIn()
+{
+    Fixture f;
+    f.tool(u"用户")->trigger();
+    QVERIFY(f.frame(u"登录图片框")->isVisible());
+    QCOMPARE(f.frame(u"登录图片框")->geometry(), QRect(850, 50, 200, 126));
+    f.tool(u"用户")->trigger();
+    QVERIFY(!f.frame(u"登录图片框")->isVisible());
+    f.window.setSignedIn(true);
+    f.tool(u"用户")->trigger();
+    QVERIFY(f.frame(u"用户管理框")->isVisible());
+    QCOMPARE(f.frame(u"用户管理框")->geometry(), QRect(850, 50, 200, 240));
+}
+
+void TestMainWindow::panelButtonsChangeTheLayoutMode()
+{
+    Fixture f;
+    const int w = f.size().width();
+    const int h = f.size().height();
+    QWidget *editor = f.frame(u"编辑框的外形框");
+    f.tool(u"字段")->trigger();
+    QCOMPARE(f.window.arranger()->mode(), Mode::LeftSmall);
+    QCOMPARE(f.frame(u"字段插入外形框")->geometry(), QRect(10, 60, 250, h - 165));
+    QCOMPARE(editor->geometry(), QRect(276, 60, w - 311, h - 165));
+    f.tool(u"监控")->trigger();
+    QCOMPARE(f.window.arranger()->mode(), Mode::BothSmall);
+    QCOMPARE(f.frame(u"监控外形框")->geometry(), QRect(w - 275, 60, 250, h - 165));
+    QCOMPARE(editor->geometry(), QRect(270, 60, w - 555, h - 165));
+    // Releasing only hides.
+    f.tool(u"字段")->trigger();
+    f.tool(u"监控")->trigger();
+    QVERIFY(!f.frame(u"字段插入外形框")->isVisible());
+    QVERIFY(!f.frame(u"监控外形框")->isVisible());
+    QCOMPARE(f.window.arranger()->mode(), Mode::BothSmall);
+    QCOMPARE(editor->geometry(), QRect(270, 60, w - 555, h - 165));
+}
+
+void TestMainWindow::maximiseButtonBringsTheEditorBack()
+{
+    Fixture f;
+    f.tool(u"目录")->trigger();
+    QCOMPARE(f.frame(u"编辑框的外形框")->geometry(), QRect(270, 60, f.size().width() - 305, f.size().height() - 165));
+    QTest::mouseClick(f.child(u"放大面板按钮"), Qt::LeftButton);
+    QCOMPARE(f.window.arranger()->mode(), Mode::Maximised);
+    QCOMPARE(f.frame(u"编辑框的外形框")->geometry(), QRect(20, 60, f.size().width() - 55, f.size().height() - 165));
+    QVERIFY(f.frame(u"目录外形框")->isVisible()); // underneath
+    QCOMPARE(f.window.editor()->geometry(), QRect(6, 40, f.size().width() - 67, f.size().height() - 211));
+}
+
+void TestMainWindow::fourPanelsAndTheAuxiliaryPanel()
+{
+    Fixture f;
+    const QSize s = f.size();
+    item(f.window.menu(QStringLiteral("界面模式")), QStringLiteral("左|字段 目录 中|编辑 右|监控 续写"))->trigger();
+    QCOMPARE(f.window.arranger()->mode(), Mode::FourPanels);
+    const auto full = shell::layout::fourPanels(s, false);
+    QCOMPARE(f.frame(u"字段插入外形框")->geometry(), full.fields);
+    QCOMPARE(f.frame(u"续写外形框")->geometry(), full.continuation);
+    QVERIFY(f.frame(u"目录外形框")->isVisible());
+
+    f.window.showAuxiliary(2);
+    const auto half = shell::layout::fourPanels(s, true);
+    QCOMPARE(f.frame(u"目录外形框")->geometry(), half.works);
+    QCOMPARE(f.frame(u"编辑框的外形框")->geometry(), QRect(270, 60, s.width() - 555, s.height() - 345));
+    QCOMPARE(f.child<QTabWidget>(u"第二辅助选择夹")->currentIndex(), 2);
+
+    f.window.hideAuxiliary();
+    QCOMPARE(f.frame(u"目录外形框")->geometry(), full.works);
+    QCOMPARE(f.frame(u"编辑框的外形框")->geometry(), full.editor);
+}
+
+void TestMainWindow::bottomTabsOpenTheAuxiliaryPanel()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    auto *strip = f.child<QTabBar>(u"下类选择夹");
+    QWidget *aux = f.frame(u"第二辅助外形框");
+    const int statusTop = f.window.statusBar()->geometry().top();
+    QCOMPARE(strip->y(), statusTop - 23 - f.child(u"主窗口背景")->y());
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(4).center());
+    QVERIFY(aux->isVisible());
+    QCOMPARE(aux->geometry(), QRect(0, f.size().height() - 260, f.size().width(), 180));
+    QCOMPARE(f.child<QTabWidget>(u"第二辅助选择夹")->currentIndex(), 4);
+    QCOMPARE(strip->y(), aux->y() - 23);
+    QCOMPARE(f.frame(u"编辑框的外形框")->height(), f.size().height() - 345);
+    QTest::mouseDClick(strip, Qt::LeftButton, {}, strip->tabRect(4).center());
+    QVERIFY(!aux->isVisible());
+    QCOMPARE(f.frame(u"编辑框的外形框")->height(), f.size().height() - 165);
+    // The menu item 载入面板 opens it on tab 0.
+    item(f.window.menu(QStringLiteral("字段编辑")), QStringLiteral("载入面板"))->trigger();
+    QVERIFY(aux->isVisible());
+    QCOMPARE(f.child<QTabWidget>(u"第二辅助选择夹")->currentIndex(), 0);
+}
+
+void TestMainWindow::doubleClickTogglesTheHandles()
+{
+    Fixture f;
+    QWidget *editor = f.frame(u"编辑框的外形框");
+    QWidget *handle = f.child(u"外形框_右下");
+    QTest::mouseDClick(editor, Qt::LeftButton, {}, QPoint(2, 2));
+    QVERIFY(handle->isVisible());
+    QCOMPARE(f.window.arranger()->activePanel(), shell::layout::Panel::Editor);
+    QCOMPARE(handle->pos(), editor->geometry().topLeft() + QPoint(editor->width(), editor->height()));
+    QCOMPARE(f.child(u"外形框_左上")->pos(), editor->geometry().topLeft() - QPoint(8, 8));
+
+    // A double click on another panel's frame while the handles surround
+    // the editor hides them; a second one puts them round that panel.
+    f.tool(u"字段")->trigger();
+    QWidget *fields = f.frame(u"字段插入外形框");
+    QTest::mouseDClick(fields, Qt::LeftButton, {}, QPoint(2, 2));
+    QVERIFY(!handle->isVisible());
+    QVERIFY(!f.window.arranger()->activePanel());
+    QTest::mouseDClick(fields, Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(f.window.arranger()->activePanel(), shell::layout::Panel::Fields);
+    QCOMPARE(handle->pos(), fields->geometry().bottomRight() + QPoint(1, 1));
+}
+
+void TestMainWindow::handleDragResizesTheActivePanel()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QWidget *editor = f.frame(u"编辑框的外形框");
+    const QRect before = editor->geometry();
+    QTest::mouseDClick(editor, Qt::LeftButton, {}, QPoint(2, 2));
+    QWidget *handle = f.child(u"外形框_右下");
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(4, 4));
+    QMouseEvent move(QEvent::MouseMove, QPointF(4 - 100, 4 - 50), handle->mapToGlobal(QPointF(4 - 100, 4 - 50)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(4 - 100, 4 - 50));
+    QCOMPARE(editor->geometry(), QRect(before.topLeft(), before.size() - QSize(100, 50)));
+    QCOMPARE(handle->pos(), editor->geometry().bottomRight() + QPoint(1, 1));
+    QCOMPARE(f.window.editor()->geometry(), shell::layout::editorInFrame(editor->size(), f.window.buttonBarSize()));
+
+    // Moving the panel by its name label.
+    QWidget *label = f.child(u"当前文本名标签");
+    const QPoint start = editor->pos();
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(35, 25), label->mapToGlobal(QPointF(35, 25)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &drag);
+    QVERIFY(f.window.backdrop()->barrier()->isHidden()); // hidden during the move
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(35, 25));
+    QCOMPARE(editor->pos(), start + QPoint(30, 20));
+    QVERIFY(!f.window.backdrop()->barrier()->isHidden());
+    QCOMPARE(f.window.backdrop()->barrier()->geometry(), shell::layout::barrierForFit(editor->geometry()));
+}
+
+void TestMainWindow::buttonBarSizeSwitchesAndReturns()
+{
+    Fixture f;
+    auto *save = f.child<shell::PictureButton>(u"自动保存按钮");
+    auto *zoom = f.child(u"放大面板按钮");
+    QCOMPARE(save->geometry(), QRect(201, 4, 32, 32));
+    QCOMPARE(zoom->geometry(), QRect(519, 4, 32, 32));
+    QTest::mouseDClick(f.child(u"当前文本名标签"), Qt::LeftButton);
+    QCOMPARE(f.window.buttonBarSize(), shell::layout::ButtonBarSize::Small);
+    QCOMPARE(save->geometry(), QRect(185, 4, 16, 16));
+    QCOMPARE(zoom->geometry(), QRect(359, 4, 16, 16));
+    QCOMPARE(f.window.editor()->geometry().top(), 25);
+    QTest::mouseDClick(f.child(u"当前文本名标签"), Qt::LeftButton);
+    QCOMPARE(save->geometry(), QRect(201, 4, 32, 32));
+    QCOMPARE(f.window.editor()->geometry().top(), 40);
+    // The automatic-save toggle shows its pressed picture while pressed.
+    QCOMPARE(save->shownPicture(), 0);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(save->isChecked());
+    QCOMPARE(save->shownPicture(), 1);
+}
+
+void TestMainWindow::menuBarShowsOnlyFile()
+{
+    Fixture f;
+    const QList<QAction *> top = f.window.menuBar()->actions();
+    QCOMPARE(top.size(), 1);
+    QCOMPARE(top.first()->text(), QStringLiteral("文件"));
+    QMenu *file = f.window.menu(QStringLiteral("文件"));
+    QStringList items;
+    for (QAction *a : file->actions())
+        items.append(a->isSeparator() ? QStringLiteral("-") : a->text() + u'=' + a->shortcut().toString());
+    QCOMPARE(items, (QStringList{QStringLiteral("&N.新建=Ctrl+N"), QStringLiteral("&O.打开=Ctrl+O"),
+                                 QStringLiteral("&S.保存=Ctrl+S"), QStringLiteral("&A.另存为="), QStringLiteral("-"),
+                                 QStringLiteral("&P.打印=Ctrl+P"), QStringLiteral("-"), QStringLiteral("&X.退出=")}));
+}
+
+void TestMainWindow::popupMenusHoldTheirItems_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("编辑框右键") << QStringLiteral("编辑框右键")
+                           << QStringList{QStringLiteral("撤销"), QStringLiteral("-"), QStringLiteral("全选"),
+                                          QStringLiteral("剪切"), QStringLiteral("复制"), QStringLiteral("粘贴"),
+                                          QStringLiteral("复制并加入字段组"), QStringLiteral("复制并打开注释")};
+    QTest::newRow("字段编辑") << QStringLiteral("字段编辑")
+                          << QStringList{QStringLiteral("字段组保存"), QStringLiteral("载入面板"), QStringLiteral("-"),
+                                         QStringLiteral("加内容"), QStringLiteral("加子内容"), QStringLiteral("字体设置面板"),
+                                         QStringLiteral("-"), QStringLiteral("删除"), QStringLiteral("清空")};
+    QTest::newRow("打开窗口") << QStringLiteral("打开窗口") << QStringList{QStringLiteral("界面模式"), QStringLiteral("透明模式")};
+    QTest::newRow("界面操作") << QStringLiteral("界面操作") << QStringList{QStringLiteral("外边框设置"), QStringLiteral("内边框设置")};
+    QTest::newRow("内边框设置") << QStringLiteral("内边框设置")
+                           << QStringList{QStringLiteral("无边框"), QStringLiteral("凹入式"), QStringLiteral("凸出式"),
+                                          QStringLiteral("浅凹入式"), QStringLiteral("镜框式"), QStringLiteral("单线边框式")};
+    QTest::newRow("查找框右键") << QStringLiteral("查找框右键") << QStringList{QStringLiteral("粘贴内容")};
+    QTest::newRow("注释框右键") << QStringLiteral("注释框右键") << QStringList{QStringLiteral("粘贴文本")};
+    QTest::newRow("监控框右键") << QStringLiteral("监控框右键") << QStringList{QStringLiteral("粘贴内容到这里")};
+    QTest::newRow("续写窗") << QStringLiteral("续写窗") << QStringList{QStringLiteral("续写库导入打开")};
+}
+
+void TestMainWindow::popupMenusHoldTheirItems()
+{
+    QFETCH(QString, menu);
+    QFETCH(QStringList, items);
+    Fixture f;
+    QMenu *m = f.window.menu(menu);
+    QVERIFY(m);
+    QStringList actual;
+    for (QAction *a : m->actions())
+        actual.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(actual, items);
+}
+
+void TestMainWindow::statusBarFieldsAndClicks()
+{
+    Fixture f;
+    auto *bar = f.child<QStatusBar>(u"码字_状态条");
+    QVERIFY(bar);
+    const QStringList names = {QStringLiteral("用户栏名"), QStringLiteral("用户字段"), QStringLiteral("行数栏名"),
+                               QStringLiteral("行数字段"), QStringLiteral("当前行栏名"), QStringLiteral("当前行字段"),
+                               QStringLiteral("字数栏名"), QStringLiteral("字数字段"), QStringLiteral("任务栏名"),
+                               QStringLiteral("任务字段"), QStringLiteral("监控栏名"), QStringLiteral("监控字段"),
+                               QStringLiteral("说明栏名"), QStringLiteral("说明字段")};
+    const QList<int> widths = {50, 60, 50, 30, 60, 30, 50, 50, 50, 50, 50, 70, 50, 400};
+    const QStringList initial = {QStringLiteral("【用户】"), QStringLiteral("点击登录"), QStringLiteral("【行数】"), QString(),
+                                 QStringLiteral("【当前行】"), QString(), QStringLiteral("【字数】"), QStringLiteral("关闭"),
+                                 QStringLiteral("【任务】"), QString(), QStringLiteral("【监控】"), QString(),
+                                 QStringLiteral("【说明】"), QString()};
+    for (int i = 0; i < names.size(); ++i) {
+        auto *label = bar->findChild<QLabel *>(names.at(i));
+        QVERIFY2(label, qPrintable(names.at(i)));
+        QCOMPARE(label->width(), widths.at(i));
+        QCOMPARE(label->text(), initial.at(i));
+    }
+    const auto click = [bar](const QString &name) { QTest::mouseClick(bar->findChild<QLabel *>(name), Qt::LeftButton); };
+    click(QStringLiteral("行数字段"));
+    QCOMPARE(f.window.statusField(StatusField::Description), QStringLiteral("文本总行数！"));
+    click(QStringLiteral("用户栏名"));
+    QCOMPARE(f.window.statusField(StatusField::Description), QStringLiteral("已经登录的用户名，若没有代表还没登录！"));
+    click(QStringLiteral("任务字段"));
+    QCOMPARE(f.window.statusField(StatusField::Description), QStringLiteral("写作任务，可在上边导航处设定！"));
+    click(QStringLiteral("说明栏名"));
+    QCOMPARE(f.window.statusField(StatusField::Description), QStringLiteral("写作任务，可在上边导航处设定！"));
+    click(QStringLiteral("字数栏名"));
+    QCOMPARE(f.window.statusField(StatusField::CharacterCount), QString());
+    click(QStringLiteral("字数字段"));
+    QCOMPARE(f.window.statusField(StatusField::CharacterCount), QStringLiteral("关闭"));
+}
+
+void TestMainWindow::tipsFollowTheMouse()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QTest::mouseMove(f.window.editor()->viewport(), QPoint(50, 50));
+    QTRY_COMPARE(f.window.statusField(StatusField::Description), QStringLiteral("编辑区域，写作内容在此！"));
+    QTest::mouseMove(f.frame(u"编辑框的外形框"), QPoint(2, 300));
+    QTRY_COMPARE(f.window.statusField(StatusField::Description),
+                 QStringLiteral("编辑区域的边框，双击边框可以激活自由变化大小！"));
+    // A control added later by a subsystem gets its tip the same way.
+    auto *later = new QLabel(f.frame(u"字段插入外形框"));
+    f.window.addTip(later, QStringLiteral("此栏为本地保存的字段组名！"));
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(later, &move);
+    QCOMPARE(f.window.statusField(StatusField::Description), QStringLiteral("此栏为本地保存的字段组名！"));
+}
+
+void TestMainWindow::siteAndAbout()
+{
+    Fixture f;
+    f.tool(u"官网")->trigger();
+    QCOMPARE(f.dialogs.openedUrls, (QList<QUrl>{QUrl(QStringLiteral("https://wensibao.example.org/"))}));
+    f.tool(u"版权")->trigger();
+    QWidget *about = f.frame(u"版权说明框");
+    QVERIFY(about->isVisible());
+    QCOMPARE(about->geometry(), QRect(f.size().width() / 2 - 460, f.size().height() / 2 - 240, 920, 480));
+    QCOMPARE(f.child(u"版权说明页")->geometry(), QRect(7, 7, 906, 466));
+}
+
+void TestMainWindow::siteNeedsAWebAddress()
+{
+    Fixture f;
+    QVERIFY(f.dir.put(encode(QStringLiteral("\\配置.ini")), encode(QStringLiteral("[官网]\r\n地址=file:///bin/sh\r\n"))));
+    f.tool(u"官网")->trigger();
+    QVERIFY(f.dialogs.openedUrls.isEmpty());
+}
+
+void TestMainWindow::backgroundClicks()
+{
+    Fixture f;
+    QWidget *surface = f.child(u"主窗口背景");
+    f.frame(u"放大画框")->show();
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(5, surface->height() - 40));
+    QVERIFY(!f.frame(u"放大画框")->isVisible());
+}
+
+void TestMainWindow::editorShowsTheBackdrop()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QAction *editorItem = item(f.window.menu(QStringLiteral("透明模式")), QStringLiteral("编辑框透明"));
+    QVERIFY(editorItem->isChecked());
+    QVERIFY(f.window.keyColour()->isTransparent(f.window.editor()));
+    // Whatever the backdrop shows appears in the editor.
+    f.window.backdrop()->background()->setPalette(QPalette(QColor(10, 200, 30)));
+    f.window.arranger()->setBarrierOn(false);
+    QImage shot = f.window.editor()->viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(5, 5), QColor(10, 200, 30));
+    editorItem->trigger();
+    QVERIFY(!f.window.keyColour()->isTransparent(f.window.editor()));
+    shot = f.window.editor()->viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(5, 5), QColor(236, 236, 236));
+}
+
+void TestMainWindow::resizeRelaysTheWindowOut()
+{
+    Fixture f;
+    f.tool(u"字段")->trigger();
+    f.window.resize(1000, 700);
+    QCOMPARE(f.frame(u"编辑框的外形框")->geometry(), QRect(276, 60, 689, 535));
+    QCOMPARE(f.frame(u"字段插入外形框")->geometry(), QRect(10, 60, 250, 535));
+    QCOMPARE(f.frame(u"第二辅助外形框")->geometry(), QRect(0, 440, 1000, 180));
+    QCOMPARE(f.window.backdrop()->barrier()->geometry(), QRect(288, 148, 677, 487));
+    QCOMPARE(f.window.backdrop()->geometry(), shell::layout::backdropFor(f.window.geometry()));
+}
+
+void TestMainWindow::closingUnmodifiedAsksNothingAndRemovesDownloads()
+{
+    Fixture f;
+    QVERIFY(f.dir.put(QByteArray("\\tmp\\a\\b.txt"), QByteArray("pack")));
+    QVERIFY(f.window.close());
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QVERIFY(!QFileInfo::exists(f.dir.path(QByteArray("\\tmp"))));
+    QVERIFY(!f.window.backdrop());
+}
+
+void TestMainWindow::closingModifiedFollowsTheAnswer_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("取消 keeps running") << Answer::Cancel << false;
+    QTest::newRow("否 ends without saving") << Answer::No << true;
+    QTest::newRow("是 saves and stays") << Answer::Yes << false;
+}
+
+void TestMainWindow::closingModifiedFollowsTheAnswer()
+{
+    QFETCH(Answer, answer);
+    QFETCH(bool, closed);
+    Fixture f;
+    QVERIFY(f.dir.put(QByteArray("\\tmp\\x.txt"), QByteArray("pack")));
+    QTest::sendKeyEvent(QTest::Click, f.window.editor(), Qt::Key_unknown, QStringLiteral("天"), Qt::NoModifier);
+    f.dialogs.answers.enqueue(answer);
+    QCOMPARE(f.window.close(), closed);
+    QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("询问|文件已经被修改，是否保存？")});
+    QCOMPARE(QFileInfo::exists(f.dir.path(QByteArray("\\tmp"))), !closed);
+    const QByteArray saved = f.dir.get(encode(QStringLiteral("\\临时文件存储位\\临时文本.txt")));
+    QCOMPARE(saved, answer == Answer::Yes ? encode(QStringLiteral("天")) : QByteArray());
+}
+
+void TestMainWindow::startsWithoutAnyData()
+{
+    Fixture f(test::TestRunDir::Empty);
+    QCOMPARE(f.window.startUpSteps().size(), 19);
+    QVERIFY(f.window.worksIcons().isEmpty());
+    QVERIFY(f.tool(u"服务")->icon().isNull());
 }
 
 QTEST_MAIN(TestMainWindow)
