@@ -119,6 +119,19 @@ QList<TreeRecord> readTreeContent(const Gbk &bytes)
     return records;
 }
 
+QList<TreeRecord> readStoredRecords(const Gbk &bytes)
+{
+    QList<TreeRecord> records;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        std::optional<TreeRecord> r = decodeAt(bytes, pos, pos);
+        if (!r)
+            break;
+        records.append(std::move(*r));
+    }
+    return records;
+}
+
 QList<int> parentIndices(const QList<TreeRecord> &records)
 {
     QList<int> parents;

@@ -51,6 +51,10 @@ Gbk writeTreeContent(const QList<TreeRecord> &records);
 // the reading; every whole record before it is kept.
 QList<TreeRecord> readTreeContent(const Gbk &bytes);
 
+// The records exactly as stored, depths as written, up to the first record
+// that is cut short: for inspecting a file.
+QList<TreeRecord> readStoredRecords(const Gbk &bytes);
+
 // The parent of each record of a pre-order list (its item index, -1 for a
 // root item), from the depths.
 QList<int> parentIndices(const QList<TreeRecord> &records);
