@@ -12,9 +12,11 @@
 #include "document/ui/documentcontroller.h"
 #include "document/ui/editortools.h"
 #include "fields/ui/fieldpanel.h"
+#include "fields/ui/quickstartup.h"
 #include "shell/tips.h"
 #include "shell/toolbarentries.h"
 #include "swap/ui/swappanel.h"
+#include "templates/ui/tagoptions.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -68,6 +70,8 @@ void MainWindow::startUp()
 
     // Step 8: the quick replacement list from "\tihuan\".
     step(8);
+    new templates::TagOptions(*this, this);
+    fields::startQuickReplacement(*this, this);
 
     // Step 9: the whole main window takes dropped files.
     step(9);
