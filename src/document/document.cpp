@@ -70,6 +70,10 @@ QString saveTarget(const State &state, const Gbk &worksFolder)
 {
     if (state.mode == SaveMode::File)
         return state.path;
+    // Without an active work folder there is nowhere to write; a bare name
+    // would land in whatever folder the program was started from.
+    if (worksFolder.isEmpty())
+        return QString();
     return nativePath(worksFolder + encode(state.name));
 }
 
@@ -85,7 +89,7 @@ std::optional<Gbk> readText(const QString &path)
 
 bool writeText(const QString &path, const Gbk &text)
 {
-    return writeFileAtomically(path, text);
+    return !path.isEmpty() && writeFileAtomically(path, text);
 }
 
 } // namespace wensi::document

@@ -44,7 +44,8 @@ bool isDroppedText(const QString &path);
 bool isDroppedPicture(const QString &path);
 
 // Where Save writes: the document path in file mode; in works mode the
-// active work folder (a GBK path ending in a separator) and the name.
+// active work folder (a GBK path ending in a separator) and the name, or
+// nothing when there is no active work folder.
 QString saveTarget(const State &state, const Gbk &worksFolder);
 // What the title shows after a successful Save.
 QString savedTitle(const State &state);

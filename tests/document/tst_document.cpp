@@ -89,6 +89,8 @@ void TestDocument::saveTargetPerMode()
     state.name = QStringLiteral("第三章.txt");
     QCOMPARE(saveTarget(state, encode(QStringLiteral("/works/书\\"))), QStringLiteral("/works/书/第三章.txt"));
     QCOMPARE(savedTitle(state), titleAfterLoadOrSave(QStringLiteral("第三章.txt")));
+    QCOMPARE(saveTarget(state, Gbk()), QString());
+    QVERIFY(!writeText(QString(), QByteArray("x")));
 }
 
 void TestDocument::textRoundTripsByteForByte()
