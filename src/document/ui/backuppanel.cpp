@@ -61,6 +61,8 @@ BackupPanel::BackupPanel(Workbench &workbench, QObject *parent)
     options->addWidget(reset);
     options->addStretch();
     auto *grid = new QGridLayout(page);
+    // The shell places and sizes the frame; the controls fit into it.
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->addWidget(about, 0, 0, 1, 4);
     grid->addWidget(m_folders, 1, 0);

@@ -53,6 +53,8 @@ LayoutPanel::LayoutPanel(Workbench &workbench, QObject *parent)
     button->setFocusPolicy(Qt::NoFocus);
 
     auto *grid = new QGridLayout(frame);
+    // The shell places and sizes the frame; the controls fit into it.
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
     grid->setContentsMargins(2, 1, 2, 1);
     grid->setSpacing(1);
     grid->addWidget(m_indentOn, 0, 0);

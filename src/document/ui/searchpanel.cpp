@@ -57,6 +57,8 @@ SearchPanel::SearchPanel(Workbench &workbench, QObject *parent)
     m_replaceBox->setFixedHeight(20);
 
     auto *grid = new QGridLayout(frame);
+    // The shell places and sizes the frame; the controls fit into it.
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setSpacing(1);
     grid->addWidget(m_searchBox, 0, 0);
@@ -76,10 +78,22 @@ SearchPanel::SearchPanel(Workbench &workbench, QObject *parent)
     connect(count, &QPushButton::clicked, this, &SearchPanel::count);
     connect(replace, &QPushButton::clicked, this, &SearchPanel::replaceAll);
 
+    // The window's menu tree holds 查找框右键; without one the panel keeps
+    // its own.
     const QString menuTitle = QStringLiteral("查找框右键");
-    m_menu = new QMenu(menuTitle, frame);
-    m_menu->setObjectName(menuTitle);
-    QAction *paste = m_menu->addAction(QStringLiteral("粘贴内容"));
+    const QString pasteCaption = QStringLiteral("粘贴内容");
+    m_menu = workbench.menu(menuTitle);
+    if (!m_menu) {
+        m_menu = new QMenu(menuTitle, frame);
+        m_menu->setObjectName(menuTitle);
+    }
+    QAction *paste = nullptr;
+    for (QAction *action : m_menu->actions()) {
+        if (action->text() == pasteCaption)
+            paste = action;
+    }
+    if (!paste)
+        paste = m_menu->addAction(pasteCaption);
     connect(paste, &QAction::triggered, this, &SearchPanel::pasteIntoSearchBox);
     connect(m_searchBox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_menu->popup(m_searchBox->viewport()->mapToGlobal(at)); });

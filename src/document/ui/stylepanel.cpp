@@ -79,6 +79,7 @@ void StylePanel::buildSizePanel(QWidget *frame)
     QPushButton *reset = addButton(frame, QStringLiteral("字大小默认按钮"), QStringLiteral("*"));
     reset->setFixedWidth(24);
     auto *row = new QHBoxLayout(frame);
+    row->setSizeConstraint(QLayout::SetNoConstraint);
     row->setContentsMargins(4, 2, 4, 2);
     row->addWidget(m_sizeSlider, 1);
     row->addWidget(m_sizeBox);
@@ -103,6 +104,7 @@ void StylePanel::buildSpacingPanel(QWidget *frame)
     m_spacingSlider = addSlider(frame, QStringLiteral("间距滑块条"), 0, 20, 0);
     m_spacingBox = addBox(frame, QStringLiteral("间距框"), QStringLiteral("0"));
     auto *row = new QHBoxLayout(frame);
+    row->setSizeConstraint(QLayout::SetNoConstraint);
     row->setContentsMargins(4, 2, 4, 2);
     row->addWidget(m_spacingSlider, 1);
     row->addWidget(m_spacingBox);
@@ -132,6 +134,7 @@ void StylePanel::buildColourPanel(QWidget *frame)
     m_modeButton = addButton(area, QStringLiteral("变色类型按钮"), kChinese);
 
     auto *grid = new QGridLayout(area);
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setSpacing(1);
     grid->addWidget(m_textColour, 0, 0);

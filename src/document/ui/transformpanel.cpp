@@ -37,6 +37,8 @@ TransformPanel::TransformPanel(Workbench &workbench, QObject *parent)
     if (!frame)
         return;
     auto *grid = new QGridLayout(frame);
+    // The shell places and sizes the frame; the controls fit into it.
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setSpacing(1);
     int index = 0;

@@ -53,6 +53,8 @@ SwapPanel::SwapPanel(Workbench &workbench, QObject *parent)
     QPushButton *fieldsButton = addButton(page, QStringLiteral("对换转字段按钮"), QStringLiteral("转字段组"));
 
     auto *grid = new QGridLayout(page);
+    // The shell places and sizes the frame; the controls fit into it.
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(3);
     grid->addWidget(m_name, 0, 0, 1, 2);

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QHash>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QWidget>
@@ -47,6 +48,10 @@ public:
         }
         m_actions.value(QStringLiteral("激活"))->setCheckable(true);
         m_actions.value(QStringLiteral("激活"))->setChecked(true);
+        auto *findMenu = new QMenu(QStringLiteral("查找框右键"), m_window.get());
+        findMenu->setObjectName(findMenu->title());
+        findMenu->addAction(QStringLiteral("粘贴内容"));
+        m_menus.insert(findMenu->title(), findMenu);
     }
 
     const RunDir &runDir() const override { return m_runDir; }
@@ -59,6 +64,7 @@ public:
     QAction *toolbarAction(const QString &text) const override { return m_actions.value(text); }
     void setDescription(const QString &text) override { description = text; }
     void addTip(QWidget *, const QString &) override {}
+    QMenu *menu(const QString &title) const override { return m_menus.value(title); }
 
     QString description;
 
@@ -79,6 +85,7 @@ private:
     QTabWidget *m_cloud = nullptr;
     QHash<QString, QWidget *> m_frames;
     QHash<QString, QAction *> m_actions;
+    QHash<QString, QMenu *> m_menus;
 };
 
 } // namespace wensi::test
