@@ -54,7 +54,15 @@ FieldInsertion::FieldInsertion(Workbench &workbench, QObject *parent)
         connect(m_lock, &QPushButton::clicked, this, &FieldInsertion::toggleLock);
     }
     if (QMenu *menu = workbench.menu(QStringLiteral("编辑框右键"))) {
-        QAction *copy = menu->addAction(QStringLiteral("复制并加入字段组"));
+        // The shell lists the item; this gives it its action.
+        const QString text = QStringLiteral("复制并加入字段组");
+        QAction *copy = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text)
+                copy = action;
+        }
+        if (!copy)
+            copy = menu->addAction(text);
         connect(copy, &QAction::triggered, this, &FieldInsertion::copySelectionIntoTree);
     }
 
