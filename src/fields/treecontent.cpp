@@ -91,6 +91,9 @@ QList<TreeRecord> readTreeContent(const Gbk &bytes)
         std::optional<qint32> depth;
     };
     QList<TreeRecord> records;
+    // Captions are short: reserving for one of a few characters saves the
+    // list most of its growing.
+    records.reserve(bytes.size() / (kRecordOverhead + 8) + 1);
     QList<Level> levels{Level{}};
     qsizetype pos = 0;
     while (pos < bytes.size()) {

@@ -1,0 +1,136 @@
+// The field panel inside the real main window: filled at start-up, driven
+// through the shell's menus.
+
+#include "fields/ui/fieldpanel.h"
+#include "shell/ui/mainwindow.h"
+
+#include "scripteddialogs.h"
+#include "testrundir.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+
+using namespace wensi;
+using namespace wensi::fields;
+
+class TestFieldShell : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startUpOpensTheLibrary();
+    void samplesLoad();
+    void shellMenusDriveTheTree();
+};
+
+namespace {
+
+struct Fixture
+{
+    Fixture()
+        : dir(test::TestRunDir::BundledData)
+        , window(dir.runDir(), dialogs)
+    {
+        window.show();
+    }
+
+    FieldPanel *panel() { return window.findChild<FieldPanel *>(); }
+
+    QAction *item(const char16_t *menu, const char16_t *text)
+    {
+        QMenu *m = window.menu(QString::fromUtf16(menu));
+        if (!m)
+            return nullptr;
+        for (QAction *a : m->actions())
+            if (a->text() == QString::fromUtf16(text))
+                return a;
+        return nullptr;
+    }
+
+    // Saves a picture of the window when WENSI_SCREENSHOTS names a folder.
+    void screenshot(const char *name)
+    {
+        const QByteArray folder = qgetenv("WENSI_SCREENSHOTS");
+        if (!folder.isEmpty())
+            window.grab().save(QString::fromLocal8Bit(folder) + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+    }
+
+    test::TestRunDir dir;
+    test::ScriptedDialogs dialogs;
+    shell::MainWindow window;
+};
+
+} // namespace
+
+void TestFieldShell::startUpOpensTheLibrary()
+{
+    Fixture f;
+    QVERIFY(f.panel());
+    auto *list = f.window.findChild<QListWidget *>(QStringLiteral("字段库列表框"));
+    QVERIFY(list);
+    QStringList groups;
+    for (int i = 0; i < list->count(); ++i)
+        groups << list->item(i)->text();
+    groups.sort();
+    QCOMPARE(groups, QStringList({QStringLiteral("人物描写"), QStringLiteral("场景描写")}));
+    // Nothing selected at start: the group ".z", which does not exist.
+    QCOMPARE(f.panel()->model()->count(), 0);
+    QCOMPARE(f.panel()->tree()->icons().size(), 16);
+    QVERIFY(f.window.frame(QStringLiteral("字段插入外形框"))->isAncestorOf(f.panel()->tree()));
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestFieldShell::samplesLoad()
+{
+    Fixture f;
+    auto *list = f.window.findChild<QListWidget *>(QStringLiteral("字段库列表框"));
+    const auto items = list->findItems(QStringLiteral("人物描写"), Qt::MatchExactly);
+    QVERIFY(!items.isEmpty());
+    f.window.toolbarAction(QStringLiteral("字段"))->trigger();
+    f.window.frame(QStringLiteral("第二辅助外形框"))->show();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    TreeModel *model = f.panel()->model();
+    QVERIFY(model->count() > 20);
+    const TreeRecord first = model->record(0);
+    QCOMPARE(decode(first.caption), QStringLiteral("人物外貌"));
+    QVERIFY(first.bold);
+    QVERIFY(f.panel()->tree()->isExpanded(model->modelIndex(0)));
+    QCOMPARE(f.window.findChild<QLabel *>(QStringLiteral("字段组名标签"))->text(), QStringLiteral("人物描写"));
+    bool hasTag = false, hasQuick = false;
+    for (int i = 0; i < model->count(); ++i) {
+        hasTag = hasTag || model->caption(i).contains("-&");
+        hasQuick = hasQuick || model->caption(i).startsWith('[');
+    }
+    QVERIFY(hasTag && hasQuick);
+    f.screenshot("fields-loaded");
+}
+
+void TestFieldShell::shellMenusDriveTheTree()
+{
+    Fixture f;
+    FieldPanel *panel = f.panel();
+    QAction *add = f.item(u"字段编辑", u"加内容");
+    QVERIFY(add);
+    add->trigger();
+    QCOMPARE(panel->model()->count(), 1);
+    QVERIFY(panel->fieldsChanged());
+
+    QAction *frame = f.item(u"内边框设置", u"镜框式");
+    QVERIFY(frame);
+    frame->trigger();
+    QCOMPARE(panel->tree()->border(), FieldTree::Border::Frame);
+    QVERIFY(frame->isChecked());
+    QVERIFY(!f.item(u"内边框设置", u"单线边框式")->isChecked());
+
+    f.dialogs.answers.enqueue(Answer::Yes);
+    f.item(u"字段编辑", u"清空")->trigger();
+    QCOMPARE(panel->model()->count(), 0);
+    f.item(u"字段编辑", u"载入面板")->trigger();
+    QVERIFY(f.window.frame(QStringLiteral("第二辅助外形框"))->isVisible());
+    f.screenshot("fields-auxiliary");
+}
+
+QTEST_MAIN(TestFieldShell)
+#include "tst_fieldshell.moc"
