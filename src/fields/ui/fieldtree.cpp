@@ -46,7 +46,9 @@ FieldTree::FieldTree(QWidget *parent)
     setHeaderHidden(true);
     setItemDelegate(new FieldItemDelegate(this));
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    setExpandsOnDoubleClick(false); // a double click inserts the field
+    // A double click also inserts the field; like the platform's tree, it
+    // toggles a group too, so that a root group opens without root lines.
+    setExpandsOnDoubleClick(true);
     setUniformRowHeights(true);
     setRootIsDecorated(false);
     setIconSize(QSize(16, 16));

@@ -424,6 +424,19 @@ void TestFieldPanel::locks()
 
     f.panel.allowExpandAndCollapse();
     QVERIFY(!f.find<QPushButton>(u"展开锁定选择框")->isChecked());
+
+    // The expand button of a group, with root lines on.
+    f.click(u"根部框");
+    const QModelIndex b = f.panel.model()->modelIndex(2);
+    tree->expand(b);
+    const QPoint button(tree->indentation() / 2, tree->visualRect(b).center().y());
+    f.click(u"收缩锁定选择框");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, button);
+    QVERIFY(tree->isExpanded(b));
+    f.click(u"收缩锁定选择框");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, button);
+    QVERIFY(!tree->isExpanded(b)); // the same click collapses without the lock
+    tree->setCurrentIndex(f.panel.model()->modelIndex(0));
     QTest::keyClick(tree, Qt::Key_Right);
     QVERIFY(tree->isExpanded(tree->currentIndex()));
 }

@@ -53,8 +53,9 @@ struct Fixture
     void screenshot(const char *name)
     {
         const QByteArray folder = qgetenv("WENSI_SCREENSHOTS");
+        const QPixmap picture = window.grab(); // paints the tree in any case
         if (!folder.isEmpty())
-            window.grab().save(QString::fromLocal8Bit(folder) + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+            picture.save(QString::fromLocal8Bit(folder) + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
     }
 
     test::TestRunDir dir;
