@@ -6,6 +6,7 @@
 #include "common/events.h"
 #include "common/random.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 
@@ -172,6 +173,25 @@ private:
     qsizetype m_from = 0; // slow: the first marker of m_text
 };
 
+// Lets pending events run before a tag, at most every few milliseconds: a
+// poll per tag would cost as much as the pick itself, and the window
+// repaints just as well.
+class EventPacer
+{
+public:
+    void beforeStep()
+    {
+        if (m_clock.isValid() && m_clock.elapsed() < kIntervalMs)
+            return;
+        letPendingEventsRun();
+        m_clock.start();
+    }
+
+private:
+    static constexpr qint64 kIntervalMs = 4;
+    QElapsedTimer m_clock;
+};
+
 } // namespace
 
 Gbk tagValue(const RunDir &runDir, const Gbk &tag, const Gbk &listFolder)
@@ -199,8 +219,9 @@ Gbk tagPass(const RunDir &runDir, const Gbk &text, const TagPassOptions &options
     const bool distinct = options.mode == OrderMode::Distinct && options.keepsUsedValues;
     QSet<Gbk> used;
     Replacer replacer(text, kTagMarker);
+    EventPacer events;
     for (const Gbk &tag : tags) {
-        letPendingEventsRun();
+        events.beforeStep();
         const TagKind kind = kindOf(tag);
         const bool takesPart = kind == TagKind::DigitRange || kind == TagKind::List;
         const Gbk value = distinct && takesPart ? distinctValue(runDir, tag, options.listFolder, used)
@@ -232,11 +253,12 @@ Gbk categoryFolderOf(const Gbk &packFolderName)
 Gbk categoryExpansion(const RunDir &runDir, const Gbk &templateText, const CategoryOptions &options)
 {
     Gbk text = templateText;
+    EventPacer events;
     for (int level = 0; level < options.depth; ++level) {
         const QList<Gbk> tags = findTags(text, kCategoryMarker);
         Replacer replacer(text, kCategoryMarker);
         for (const Gbk &tag : tags) {
-            letPendingEventsRun();
+            events.beforeStep();
             replacer.replace(tag, listPick(runDir, options.categoryFolder, tag), options.sameOrder);
         }
         text = replacer.result();

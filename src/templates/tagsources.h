@@ -42,6 +42,8 @@ std::optional<Gbk> dataFilePath(const Gbk &tag);
 // The content of a file below the run directory; nothing when it cannot be
 // read. Cached by path, modification time and size.
 std::optional<Gbk> readCached(const QString &path);
+// Drops every cached copy (measurements of a first pass).
+void forgetCachedFiles();
 
 // The value count of a list file: key "s" of the section named tag, 0 when
 // missing or not a number.
