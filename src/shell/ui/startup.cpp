@@ -11,12 +11,10 @@
 #include "common/listers.h"
 #include "document/ui/documentcontroller.h"
 #include "document/ui/editortools.h"
-#include "document/ui/editortools.h"
 #include "fields/ui/fieldpanel.h"
 #include "fields/ui/quickstartup.h"
 #include "shell/tips.h"
 #include "shell/toolbarentries.h"
-#include "swap/ui/swappanel.h"
 #include "swap/ui/swappanel.h"
 #include "templates/ui/tagoptions.h"
 
@@ -81,8 +79,6 @@ void MainWindow::startUp()
 
     // Step 10: the backup rotation moves on; its folder and files listed.
     step(10);
-    (new document::EditorTools(*this, this))->advanceBackupRotation();
-    new swap::SwapPanel(*this, this);
     (new document::EditorTools(*this, this))->advanceBackupRotation();
     new swap::SwapPanel(*this, this);
 
