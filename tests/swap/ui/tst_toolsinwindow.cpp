@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeView>
 
 using namespace wensi;
 
@@ -66,6 +67,7 @@ private slots:
     void enterLaysOutWhileTyping();
     void searchBoxPopupPastes();
     void swapPageConverts();
+    void swapTableBecomesFields();
 };
 
 void TestToolsInWindow::toolbarShowsTheTransformPanel()
@@ -136,6 +138,20 @@ void TestToolsInWindow::swapPageConverts()
     f.window.editor()->setPlainText(QStringLiteral("甲丙甲"));
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("对换文字按钮")), Qt::LeftButton);
     QCOMPARE(f.text(), g(u"乙丙乙"));
+}
+
+void TestToolsInWindow::swapTableBecomesFields()
+{
+    Fixture f;
+    auto *tree = f.child<QTreeView>(u"字段树型框");
+    const int before = tree->model()->rowCount();
+    f.window.cloudPage(2)->findChild<QPlainTextEdit *>(QStringLiteral("对换词表框"))
+        ->setPlainText(QStringLiteral("甲|乙\n说明"));
+    QTest::mouseClick(f.window.cloudPage(2)->findChild<QPushButton *>(QStringLiteral("对换转字段按钮")), Qt::LeftButton);
+    QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("信息：|导入结束！")});
+    QCOMPARE(tree->model()->rowCount(), before + 2);
+    QCOMPARE(tree->model()->index(before, 0).data().toString(), QStringLiteral("甲|乙"));
+    QCOMPARE(tree->model()->index(before + 1, 0).data().toString(), QStringLiteral("说明"));
 }
 
 QTEST_MAIN(TestToolsInWindow)
