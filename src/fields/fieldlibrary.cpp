@@ -52,6 +52,10 @@ QString loadingFolder(const RunDir &runDir, const Gbk &pathBoxText)
 
 QList<Gbk> listGroups(const QString &folder)
 {
+    // A stored folder that is no complete path (a hand-edited setting) lists
+    // nothing rather than whatever folder the program was started in.
+    if (!QDir::isAbsolutePath(folder))
+        return {};
     return listers::files(folder, kGroupExtension);
 }
 

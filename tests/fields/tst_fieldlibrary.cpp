@@ -97,6 +97,10 @@ void TestFieldLibrary::saveAndLoad()
     QCOMPARE(loadGroup(folder + QStringLiteral(".z")).size(), 1);
     QVERIFY(loadGroup(folder + QStringLiteral("missing.z")).isEmpty());
     QVERIFY(!saveGroup(dir.root() + QStringLiteral("/no/such/folder/x.z"), {r}));
+    // A relative folder is never resolved against the working directory.
+    QVERIFY(QDir::setCurrent(folder));
+    QVERIFY(listGroups(QStringLiteral(".")).isEmpty());
+    QVERIFY(listGroups(QString()).isEmpty());
 }
 
 void TestFieldLibrary::changeFolder()

@@ -39,6 +39,8 @@ public:
     FieldTree *tree() const { return m_tree; }
     TreeModel *model() const { return m_model; }
     int currentItem() const { return m_tree->currentItem(); }
+    // The page "字段" of the cloud panel (the import box and its buttons).
+    FieldImport *importPage() const { return m_import; }
     // The name of the group last loaded (the caption of 字段组名标签).
     Gbk currentGroup() const { return m_currentGroup; }
 
