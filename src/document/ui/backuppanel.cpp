@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -80,6 +81,17 @@ BackupPanel::BackupPanel(Workbench &workbench, QObject *parent)
     });
     connect(m_files, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { restore(item->text()); });
     connect(reset, &QPushButton::clicked, this, &BackupPanel::resetFolder);
+    // Opening the tab lists the chosen folder again: backups written since
+    // it was last listed show up.
+    for (QWidget *up = page->parentWidget(); up; up = up->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(up)) {
+            connect(tabs, &QTabWidget::currentChanged, this, [this, tabs, page](int index) {
+                if (tabs->widget(index) == page)
+                    refresh();
+            });
+            break;
+        }
+    }
 
     m_toolbarButton = workbench.toolbarAction(QStringLiteral("激活"));
     if (m_toolbarButton) {

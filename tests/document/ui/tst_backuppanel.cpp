@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 
@@ -38,6 +39,7 @@ private slots:
     void resetDuringRunContinuesCounting();
     void choosingAFolderListsIt();
     void monitorDrivenWritesOnlyWhenCalled();
+    void openingTheTabListsAgain();
 
 private:
     template<typename T>
@@ -187,6 +189,18 @@ void TestBackupPanel::monitorDrivenWritesOnlyWhenCalled()
     m_panel->backUp(g(u"天"));
     QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"天"));
     QCOMPARE(control<QLabel>(QStringLiteral("最近备份标签"))->text(), QStringLiteral("3-1"));
+}
+
+void TestBackupPanel::openingTheTabListsAgain()
+{
+    auto *tabs = qobject_cast<QTabWidget *>(m_bench->auxiliaryPage(3)->parentWidget()->parentWidget());
+    QVERIFY(tabs);
+    tabs->setCurrentIndex(0);
+    type(QStringLiteral("天"));
+    type(QStringLiteral("下"));
+    QCOMPARE(listed(), QStringList{QStringLiteral("0")});
+    tabs->setCurrentIndex(3);
+    QCOMPARE(listed(), (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
 }
 
 QTEST_MAIN(TestBackupPanel)
