@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -66,6 +67,25 @@ const std::pair<const char16_t *, FieldTree::Border> kBorders[] = {
 };
 
 const char16_t *const kInfoTitle = u"信息：";
+
+// The group list: an entry is selected by a click (every click, even on the
+// entry already selected, so that the click after the warning loads) or by
+// moving the selection with the keyboard.
+class GroupList : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+    std::function<void(QListWidgetItem *)> onKeyboardSelection;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QListWidgetItem *before = currentItem();
+        QListWidget::keyPressEvent(event);
+        if (currentItem() && currentItem() != before && onKeyboardSelection)
+            onKeyboardSelection(currentItem());
+    }
+};
 
 } // namespace
 
@@ -181,7 +201,9 @@ void FieldPanel::buildLibraryPage(QWidget *page)
     connect(m_iconChooser, &QListWidget::itemClicked, this, &FieldPanel::chooseIcon);
 
     const int pageWidth = page->width() > 200 ? page->width() : 1284;
-    m_groupList = new QListWidget(page);
+    auto *groupList = new GroupList(page);
+    groupList->onKeyboardSelection = [this](QListWidgetItem *item) { selectGroup(encode(item->text())); };
+    m_groupList = groupList;
     m_groupList->setObjectName(QStringLiteral("字段库列表框"));
     m_groupList->setGeometry(pageWidth - 130, 4, 125, 140);
     connect(m_groupList, &QListWidget::itemClicked, this,

@@ -194,6 +194,13 @@ void TestFieldPanel::groupSelectionWarnsOnceAfterDelete()
     f.click(u"字段下按钮");
     f.clickGroup(QStringLiteral("b"));
     QCOMPARE(f.captions(), QStringList({QStringLiteral("B1"), QStringLiteral("新分组")}));
+
+    // Moving the selection with the keyboard selects too.
+    auto *list = f.find<QListWidget>(u"字段库列表框");
+    const bool onA = list->currentItem()->text() == u"a";
+    list->setFocus();
+    QTest::keyClick(list, onA ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(f.find<QLabel>(u"字段组名标签")->text(), onA ? QStringLiteral("b") : QStringLiteral("a"));
 }
 
 void TestFieldPanel::saveAndReload()
