@@ -37,6 +37,13 @@ Backdrop::Backdrop(QWidget *parent)
         w->installEventFilter(this);
 }
 
+void Backdrop::place(const QRect &geometry)
+{
+    setGeometry(geometry);
+    m_background->setGeometry(0, 0, geometry.width(), geometry.height());
+    emit changed();
+}
+
 void Backdrop::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -18,6 +18,9 @@ public:
     explicit Backdrop(QWidget *parent = nullptr);
 
     QLabel *background() const { return m_background; }
+
+    // Moves and sizes the backdrop; 背景框 always fills it.
+    void place(const QRect &geometry);
     QLabel *barrier() const { return m_barrier; }
 
 signals:

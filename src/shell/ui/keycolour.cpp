@@ -58,6 +58,7 @@ bool KeyColour::isTransparent(const QWidget *region) const
 
 void KeyColour::refresh()
 {
+    m_picture = QPixmap();
     for (QObject *o : std::as_const(m_transparent))
         static_cast<QWidget *>(o)->update();
 }
@@ -71,10 +72,11 @@ bool KeyColour::eventFilter(QObject *watched, QEvent *event)
         const QPoint inMain = surface->mapTo(m_mainWindow, QPoint(0, 0));
         const QPoint inBackdrop = inMain - QPoint(2, 2);
         const QRect source = paint->rect().translated(inBackdrop);
+        if (m_picture.isNull())
+            m_picture = m_backdrop->grab();
         QPainter painter(surface);
         painter.fillRect(paint->rect(), QColor(128, 128, 128));
-        m_backdrop->render(&painter, paint->rect().topLeft(), QRegion(source),
-                           QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        painter.drawPixmap(paint->rect(), m_picture, source);
     }
     return QObject::eventFilter(watched, event);
 }

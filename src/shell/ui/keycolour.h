@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 
@@ -40,6 +41,8 @@ private:
     QPointer<Backdrop> m_backdrop;
     QWidget *m_mainWindow;
     QSet<QObject *> m_transparent;
+    // The backdrop as last drawn; made again after it changed.
+    QPixmap m_picture;
 };
 
 } // namespace wensi::shell

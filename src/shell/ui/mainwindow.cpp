@@ -40,11 +40,9 @@ MainWindow::MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent)
     , m_dialogs(dialogs)
 {
     // The backdrop is the first window; the main window lies on top of it.
-    // It is drawn by the main window itself (see KeyColour), so it is never
-    // mapped on screen.
+    // It is drawn by the main window itself (see KeyColour), so it never
+    // becomes a window on screen.
     m_backdrop = new Backdrop;
-    m_backdrop->setAttribute(Qt::WA_DontShowOnScreen);
-    m_backdrop->show();
 
     setWindowTitle(QStringLiteral("澄川文思宝_专业版"));
     setGeometry(50, 50, 1284, 797);
@@ -170,7 +168,8 @@ void MainWindow::placeChrome()
 
 void MainWindow::placeBackdrop()
 {
-    m_backdrop->setGeometry(layout::backdropFor(geometry()));
+    if (m_backdrop)
+        m_backdrop->place(layout::backdropFor(geometry()));
 }
 
 void MainWindow::setButtonBarSize(layout::ButtonBarSize size)
