@@ -30,7 +30,8 @@ int main(int argc, char *argv[])
         rules.append(encode(QStringLiteral("【")) + name + encode(QStringLiteral("】")) + "|[" + name + "]");
     }
     for (int w = 0; w < 200; ++w)
-        rules.append(encode(QStringLiteral("词")) + Gbk::number(w) + "|" + encode(QStringLiteral("换")) + Gbk::number(w));
+        rules.append(encode(QStringLiteral("词")) + Gbk::number(w) + "|" + encode(QStringLiteral("换")) +
+                     Gbk::number(w));
     const Gbk rulesText = rules.join("\r\n");
 
     // 200 KB: ordinary text with 20 codes of each rule and the words.

@@ -98,8 +98,7 @@ int quickConvert(Context &c)
         captions.append(record.caption);
     fields::ConvertOptions options;
     options.passes = passes;
-    const fields::ConvertResult result =
-        fields::convertText(c.runDir, captions.join("\r\n"), *chapter, options);
+    const fields::ConvertResult result = fields::convertText(c.runDir, captions.join("\r\n"), *chapter, options);
     for (const QString &error : result.errors)
         c.err << error << '\n';
     c.writeBytes(result.text);

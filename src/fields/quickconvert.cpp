@@ -21,8 +21,9 @@ std::optional<QuickRule> parseRule(const Gbk &line)
 
 QString badCodeText(const Gbk &line)
 {
-    return QStringLiteral("高速码字特征码不是有效的正则表达式，或能匹配空内容，本条未替换！\r\n\r\n以上出错信息来自：")
-        + decode(line);
+    return QStringLiteral(
+               "高速码字特征码不是有效的正则表达式，或能匹配空内容，本条未替换！\r\n\r\n以上出错信息来自：") +
+           decode(line);
 }
 
 namespace {
@@ -43,8 +44,8 @@ bool matchesEmpty(const QRegularExpression &re, const QString &text)
 
 } // namespace
 
-ConvertResult convertText(const RunDir &runDir, const Gbk &rulesText, const Gbk &chapter,
-                          const ConvertOptions &options, const ConvertProgress &progress)
+ConvertResult convertText(const RunDir &runDir, const Gbk &rulesText, const Gbk &chapter, const ConvertOptions &options,
+                          const ConvertProgress &progress)
 {
     ConvertResult result;
     Gbk text = chapter;

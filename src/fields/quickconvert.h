@@ -48,16 +48,16 @@ struct ConvertProgress
 struct ConvertResult
 {
     Gbk text;
-    QStringList errors;  // message texts, in order
-    Gbk libraryText;     // the text of the library drawn from last
-    bool drew = false;   // whether any line was drawn
+    QStringList errors; // message texts, in order
+    Gbk libraryText;    // the text of the library drawn from last
+    bool drew = false;  // whether any line was drawn
 };
 
 // Converts chapter by the rules in rulesText (field captions, one a line).
 // The text is worked on in memory; the result equals rewriting the whole
 // text after every step.
-ConvertResult convertText(const RunDir &runDir, const Gbk &rulesText, const Gbk &chapter,
-                          const ConvertOptions &options, const ConvertProgress &progress = {});
+ConvertResult convertText(const RunDir &runDir, const Gbk &rulesText, const Gbk &chapter, const ConvertOptions &options,
+                          const ConvertProgress &progress = {});
 
 // The message for a code that cannot serve as a pattern.
 QString badCodeText(const Gbk &line);

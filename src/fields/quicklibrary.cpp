@@ -12,8 +12,8 @@ namespace wensi::fields {
 std::optional<Gbk> libraryPath(const Gbk &reference)
 {
     const QString decoded = decode(reference);
-    if (decoded.contains(u'\\') || decoded.contains(u'/') || decoded.contains(QChar(0)) || decoded == u"."
-        || decoded == u"..")
+    if (decoded.contains(u'\\') || decoded.contains(u'/') || decoded.contains(QChar(0)) || decoded == u"." ||
+        decoded == u"..")
         return std::nullopt;
     return kQuickFolder + reference + ".h";
 }
@@ -75,8 +75,8 @@ Draw drawLine(const RunDir &runDir, const Gbk &reference)
 QString drawErrorText(const Gbk &reference)
 {
     return QStringLiteral("指定替换库文件出错！\r\n\r\n1.指定替换内容为空，请检查替换内容。\r\n\r\n"
-                          "2.字段组替换内容|后面的[ ]内容填写错误！\r\n\r\n以上出错信息来自：")
-        + decode(reference);
+                          "2.字段组替换内容|后面的[ ]内容填写错误！\r\n\r\n以上出错信息来自：") +
+           decode(reference);
 }
 
 QList<Gbk> codeFieldCaptions(const Gbk &name)

@@ -143,8 +143,8 @@ private:
     {
         if (from > hay.size())
             return -1;
-        const void *hit = memmem(hay.constData() + from, size_t(hay.size() - from), needle.constData(),
-                                 size_t(needle.size()));
+        const void *hit =
+            memmem(hay.constData() + from, size_t(hay.size() - from), needle.constData(), size_t(needle.size()));
         return hit ? static_cast<const char *>(hit) - hay.constData() : -1;
     }
 
@@ -167,9 +167,9 @@ private:
     const Gbk &m_snapshot;
     const char m_marker;
     bool m_slow = false;
-    Gbk m_out;          // fast: the finished part, free of markers
+    Gbk m_out;            // fast: the finished part, free of markers
     qsizetype m_rest = 0; // fast: where the untouched snapshot resumes
-    Gbk m_text;         // slow: the whole text
+    Gbk m_text;           // slow: the whole text
     qsizetype m_from = 0; // slow: the first marker of m_text
 };
 

@@ -13,7 +13,10 @@ using wensi::test::TestRunDir;
 
 namespace {
 
-Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+Gbk g(const char16_t *s)
+{
+    return encode(QString::fromUtf16(s));
+}
 
 ConvertOptions opts(int passes = 9)
 {

@@ -12,7 +12,10 @@ using namespace wensi::fields;
 using wensi::test::TestRunDir;
 
 namespace {
-Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+Gbk g(const char16_t *s)
+{
+    return encode(QString::fromUtf16(s));
+}
 } // namespace
 
 class TestQuickLibrary : public QObject

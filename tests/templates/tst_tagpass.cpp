@@ -19,7 +19,10 @@ using wensi::test::TestRunDir;
 
 namespace {
 
-Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+Gbk g(const char16_t *s)
+{
+    return encode(QString::fromUtf16(s));
+}
 
 // A list file in the field list folder: section tag, count n, values 1..n.
 Gbk listFile(const Gbk &tag, const QList<Gbk> &values, bool withCount = true)
@@ -154,9 +157,11 @@ void TestTagPass::digitRanges_data()
     QTest::addColumn<QByteArray>("tag");
     QTest::addColumn<QList<QByteArray>>("values");
     QTest::newRow("1 to 9") << QByteArray("&19-&") << QList<QByteArray>{"1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    QTest::newRow("9 to 1 is the same range") << QByteArray("&91-&") << QList<QByteArray>{"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    QTest::newRow("9 to 1 is the same range")
+        << QByteArray("&91-&") << QList<QByteArray>{"1", "2", "3", "4", "5", "6", "7", "8", "9"};
     QTest::newRow("equal digits") << QByteArray("&55-&") << QList<QByteArray>{"5"};
-    QTest::newRow("0 to 9") << QByteArray("&09-&") << QList<QByteArray>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    QTest::newRow("0 to 9") << QByteArray("&09-&")
+                            << QList<QByteArray>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
     QTest::newRow("non-digit is a list tag without list") << QByteArray("&1x-&") << QList<QByteArray>{""};
     QTest::newRow("6 bytes is a list tag without list") << QByteArray("&123-&") << QList<QByteArray>{""};
 }
@@ -264,7 +269,8 @@ void TestTagPass::distinctNeverRepeatsInThePass()
 {
     TestRunDir dir;
     for (int i = 0; i < 100; ++i) {
-        const QList<Gbk> parts = tagPass(dir.runDir(), "&13-&|&13-&|&31-&", options(OrderMode::Distinct, true)).split('|');
+        const QList<Gbk> parts =
+            tagPass(dir.runDir(), "&13-&|&13-&|&31-&", options(OrderMode::Distinct, true)).split('|');
         QCOMPARE(QSet<Gbk>(parts.begin(), parts.end()), (QSet<Gbk>{"1", "2", "3"}));
     }
 }
@@ -352,8 +358,7 @@ void TestTagPass::valuesAreLiteral()
     TestRunDir dir;
     putList(dir, tag, {value});
     // The name with "." must not match "a" + any byte.
-    QCOMPARE(tagPass(dir.runDir(), "&abc+-& " + tag + " " + tag, options(OrderMode::Same)),
-             " " + value + " " + value);
+    QCOMPARE(tagPass(dir.runDir(), "&abc+-& " + tag + " " + tag, options(OrderMode::Same)), " " + value + " " + value);
 }
 
 void TestTagPass::tagBroughtInWaitsForNextPass()
@@ -485,7 +490,8 @@ void TestTagPass::categoryExpansion_data()
     QTest::newRow("depth 1 keeps a nested tag") << 1 << false << QByteArray("#n-#") << QList<QByteArray>{"<#c-#>"};
     QTest::newRow("depth 2 follows nesting") << 2 << false << QByteArray("#n-#") << QList<QByteArray>{"<1>", "<2>"};
     QTest::newRow("同 gives equal values") << 1 << true << QByteArray("#c-#,#c-#") << QList<QByteArray>{"1,1", "2,2"};
-    QTest::newRow("无 draws each place") << 1 << false << QByteArray("#c-#,#c-#") << QList<QByteArray>{"1,1", "1,2", "2,1", "2,2"};
+    QTest::newRow("无 draws each place") << 1 << false << QByteArray("#c-#,#c-#")
+                                         << QList<QByteArray>{"1,1", "1,2", "2,1", "2,2"};
     QTest::newRow("negative depth runs no level") << -3 << false << QByteArray("#c-#") << QList<QByteArray>{"#c-#"};
     QTest::newRow("escaping name gives empty") << 1 << false << QByteArray("#../c-#") << QList<QByteArray>{""};
 }

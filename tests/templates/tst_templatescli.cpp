@@ -50,11 +50,18 @@ void TestTemplatesCli::expand_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("out");
-    QTest::newRow("digits and breaks") << QStringList{QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("&55-&和&换行-&x&空格-&y")} << 0 << QStringLiteral("5和\r\nx y\n");
-    QTest::newRow("0 passes") << QStringList{QStringLiteral("--passes"), QStringLiteral("0"), QStringLiteral("&55-&")} << 0 << QStringLiteral("&55-&\n");
-    QTest::newRow("distinct digits") << QStringList{QStringLiteral("--mode"), QStringLiteral("distinct"), QStringLiteral("&11-&&22-&")} << 0 << QStringLiteral("12\n");
-    QTest::newRow("bad mode") << QStringList{QStringLiteral("--mode"), QStringLiteral("x"), QStringLiteral("a")} << 2 << QString();
-    QTest::newRow("bad passes") << QStringList{QStringLiteral("--passes"), QStringLiteral("-1"), QStringLiteral("a")} << 2 << QString();
+    QTest::newRow("digits and breaks") << QStringList{QStringLiteral("--seed"), QStringLiteral("1"),
+                                                      QStringLiteral("&55-&和&换行-&x&空格-&y")}
+                                       << 0 << QStringLiteral("5和\r\nx y\n");
+    QTest::newRow("0 passes") << QStringList{QStringLiteral("--passes"), QStringLiteral("0"), QStringLiteral("&55-&")}
+                              << 0 << QStringLiteral("&55-&\n");
+    QTest::newRow("distinct digits") << QStringList{QStringLiteral("--mode"), QStringLiteral("distinct"),
+                                                    QStringLiteral("&11-&&22-&")}
+                                     << 0 << QStringLiteral("12\n");
+    QTest::newRow("bad mode") << QStringList{QStringLiteral("--mode"), QStringLiteral("x"), QStringLiteral("a")} << 2
+                              << QString();
+    QTest::newRow("bad passes") << QStringList{QStringLiteral("--passes"), QStringLiteral("-1"), QStringLiteral("a")}
+                                << 2 << QString();
     QTest::newRow("no text") << QStringList{} << 2 << QString();
 }
 
@@ -71,7 +78,7 @@ void TestTemplatesCli::expand()
 
 void TestTemplatesCli::expandWithBundledLists()
 {
-    const QStringList weather = {QStringLiteral("晴朗"), QStringLiteral("阴沉"), QStringLiteral("细雨蒙蒙"),
+    const QStringList weather = {QStringLiteral("晴朗"),     QStringLiteral("阴沉"),     QStringLiteral("细雨蒙蒙"),
                                  QStringLiteral("大雪纷飞"), QStringLiteral("狂风大作"), QStringLiteral("烈日当空")};
     const Result r = cli({QStringLiteral("expand"), QStringLiteral("&天气-&")});
     QCOMPARE(r.status, 0);
@@ -91,7 +98,9 @@ void TestTemplatesCli::quickConvert()
     QVERIFY2(r.out.startsWith("cd") && !r.out.contains(encode(QStringLiteral("【走】"))), r.out.constData());
     QCOMPARE(cli({QStringLiteral("quick"), QStringLiteral("convert"), dir.path("\\c.txt")}).status, 2);
     QCOMPARE(cli({QStringLiteral("quick"), QStringLiteral("convert"), QStringLiteral("--group"), dir.path("\\none.z"),
-                  dir.path("\\c.txt")}).status, 1);
+                  dir.path("\\c.txt")})
+                 .status,
+             1);
 }
 
 QTEST_GUILESS_MAIN(TestTemplatesCli)

@@ -18,8 +18,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -77,8 +77,8 @@ QuickPanel::QuickPanel(Workbench &workbench, QObject *parent)
 {
     if (QWidget *page = workbench.auxiliaryPage(6)) {
         auto *grid = new QGridLayout(page);
-        auto *caption = new QLabel(
-            QStringLiteral("高速替换库（高速码字模式，本模式通过短特征码替换字段模式实现高速写作）"), page);
+        auto *caption =
+            new QLabel(QStringLiteral("高速替换库（高速码字模式，本模式通过短特征码替换字段模式实现高速写作）"), page);
         grid->addWidget(caption, 0, 0, 1, 4);
         m_list = new QListWidget(page);
         m_list->setObjectName(QStringLiteral("高速列表框"));
@@ -161,8 +161,7 @@ void QuickPanel::showLibrary(const Gbk &entry)
 void QuickPanel::saveLibrary()
 {
     // A failed save is not reported; the list shows what is on disk.
-    fields::saveLibrary(m_workbench.runDir(), encode(m_name->text()),
-                        editorops::fromEditorText(m_text->toPlainText()));
+    fields::saveLibrary(m_workbench.runDir(), encode(m_name->text()), editorops::fromEditorText(m_text->toPlainText()));
     const QString current = m_list->currentItem() ? m_list->currentItem()->text() : QString();
     const QSignalBlocker block(m_list);
     fillList();

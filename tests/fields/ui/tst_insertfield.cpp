@@ -1,7 +1,7 @@
 #include "fields/ui/fieldpanel.h"
 #include "fields/ui/insertfield.h"
-#include "fields/ui/quickstartup.h"
 #include "fields/ui/quickpanel.h"
+#include "fields/ui/quickstartup.h"
 
 #include "common/random.h"
 #include "common/ui/editorops.h"
@@ -20,7 +20,10 @@ using wensi::test::TestRunDir;
 
 namespace {
 
-Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+Gbk g(const char16_t *s)
+{
+    return encode(QString::fromUtf16(s));
+}
 
 struct Panel
 {
@@ -34,7 +37,10 @@ struct Panel
         wb.window().show();
         exposed = QTest::qWaitForWindowExposed(&wb.window());
     }
-    QLabel *label() { return wb.frame(QStringLiteral("字段插入外形框"))->findChild<QLabel *>(QStringLiteral("字段内容标签")); }
+    QLabel *label()
+    {
+        return wb.frame(QStringLiteral("字段插入外形框"))->findChild<QLabel *>(QStringLiteral("字段内容标签"));
+    }
     QPushButton *lock() { return wb.window().findChild<QPushButton *>(QStringLiteral("插入锁定按钮")); }
     QComboBox *passes() { return wb.window().findChild<QComboBox *>(QStringLiteral("高速层次组合框")); }
     Gbk editorText() { return editorops::text(wb.editor()); }
@@ -109,7 +115,8 @@ void TestInsertField::insertsEveryKind()
     Panel p;
     TestRunDir &dir = p.wb.dir();
     QVERIFY(dir.put("\\moban\\data\\a\\b\\&zab-&.bd", "D\r\n"));
-    QVERIFY(dir.put("\\tihuan\\m\\" + g(u"&天气-&") + ".m", "[" + g(u"&天气-&") + "]\r\ns=1\r\n1=" + g(u"晴") + "\r\n"));
+    QVERIFY(
+        dir.put("\\tihuan\\m\\" + g(u"&天气-&") + ".m", "[" + g(u"&天气-&") + "]\r\ns=1\r\n1=" + g(u"晴") + "\r\n"));
     QVERIFY(dir.put("\\tihuan\\m\\&n-&.m", "[&n-&]\r\ns=1\r\n1=&55-&\r\n"));
     QVERIFY(dir.put("\\tihuan\\[x].h", "L&55-&\r\n"));
     p.wb.setFields({"first", caption});

@@ -18,10 +18,12 @@ using wensi::test::TestRunDir;
 
 namespace {
 
-Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+Gbk g(const char16_t *s)
+{
+    return encode(QString::fromUtf16(s));
+}
 
-template <typename T>
-T *child(QuickWorkbench &wb, const char16_t *name)
+template <typename T> T *child(QuickWorkbench &wb, const char16_t *name)
 {
     T *w = wb.window().findChild<T *>(QString::fromUtf16(name));
     if (!w)

@@ -9,13 +9,13 @@
 #include "scripteddialogs.h"
 #include "testrundir.h"
 
+#include <QComboBox>
 #include <QHash>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeView>
