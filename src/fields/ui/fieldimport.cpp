@@ -18,8 +18,10 @@ FieldImport::FieldImport(Workbench &workbench, FieldTree &tree, QObject *parent)
     , m_tree(tree)
 {
     QWidget *page = workbench.cloudPage(1);
-    if (!page)
+    if (!page) {
         page = new QWidget(&tree); // no cloud panel: the box still exists, unseen
+        page->hide();
+    }
     m_box = new QPlainTextEdit(page);
     m_box->setObjectName(QStringLiteral("导入用编辑框"));
     m_box->setGeometry(5, 5, 300, 340);

@@ -95,12 +95,17 @@ FieldPanel::FieldPanel(Workbench &workbench, QObject *parent)
 {
     setObjectName(QStringLiteral("FieldPanel"));
     m_model = new TreeModel(this);
-    if (QWidget *frame = workbench.frame(QStringLiteral("字段插入外形框")))
-        buildFieldPanel(frame);
-    else
-        buildFieldPanel(new QWidget); // keeps the panel usable without its frame
-    if (QWidget *page = workbench.auxiliaryPage(0))
-        buildLibraryPage(page);
+    // Without its frame or page (a bare workbench) the panel keeps its
+    // controls on a hidden widget of its own, so that every operation works.
+    const auto orFallback = [this](QWidget *place) {
+        if (place)
+            return place;
+        if (!m_fallback)
+            m_fallback = std::make_unique<QWidget>();
+        return m_fallback.get();
+    };
+    buildFieldPanel(orFallback(workbench.frame(QStringLiteral("字段插入外形框"))));
+    buildLibraryPage(orFallback(workbench.auxiliaryPage(0)));
     m_import = new FieldImport(workbench, *m_tree, this);
     wireMenus();
 }

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -80,6 +82,7 @@ private:
     QString loadingFolderPath(bool *ok);
 
     Workbench &m_workbench;
+    std::unique_ptr<QWidget> m_fallback;
     TreeModel *m_model = nullptr;
     FieldTree *m_tree = nullptr;
     FieldImport *m_import = nullptr;

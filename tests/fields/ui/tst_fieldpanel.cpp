@@ -1,4 +1,5 @@
 #include "fields/fieldlibrary.h"
+#include "fields/ui/fieldimport.h"
 #include "fields/ui/fieldpanel.h"
 
 #include "common/ini.h"
@@ -42,6 +43,7 @@ private slots:
     void lookToggles();
     void importAndExport();
     void icons();
+    void withoutFrames();
 };
 
 namespace {
@@ -541,6 +543,28 @@ void TestFieldPanel::icons()
     f.find<QComboBox>(u"图片组图片后续框")->setCurrentText(QStringLiteral("png"));
     f.click(u"载入图片组按钮");
     QCOMPARE(chooser->count(), 0);
+}
+
+void TestFieldPanel::withoutFrames()
+{
+    // A workbench without the frames and pages: the panel still works.
+    struct Bare : test::FieldTestBench
+    {
+        using FieldTestBench::FieldTestBench;
+        QWidget *frame(const QString &) const override { return nullptr; }
+        QWidget *auxiliaryPage(int) const override { return nullptr; }
+        QWidget *cloudPage(int) const override { return nullptr; }
+    };
+    test::TestRunDir dir;
+    test::ScriptedDialogs dialogs;
+    Bare bench(dir.runDir(), dialogs);
+    FieldPanel panel(bench);
+    panel.openLibrary();
+    panel.addField(false);
+    QCOMPARE(panel.model()->count(), 1);
+    panel.importPage()->importBox()->setPlainText(QStringLiteral("a"));
+    panel.importPage()->importFields();
+    QCOMPARE(panel.model()->count(), 2);
 }
 
 QTEST_MAIN(TestFieldPanel)
