@@ -1,0 +1,60 @@
+// Load and Save of a 5 MB GBK chapter through the document operations,
+// beside the floor of the same steps done bare on the same editor: reading
+// the bytes, decoding and setPlainText for Load; toPlainText, encoding and a plain write for
+// Save (ours also writes atomically and syncs the file to disk).
+#include "benchutil.h"
+
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/ui/editorops.h"
+#include "document/ui/documentcontroller.h"
+#include "shell/ui/mainwindow.h"
+
+#include "common/ui/qtdialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString chapter = dir.path() + QStringLiteral("/chapter.txt");
+    const QString bare = dir.path() + QStringLiteral("/bare.txt");
+    wensi::Gbk text;
+    const wensi::Gbk line = wensi::encode(QStringLiteral("天下无双，乗风破浪，第一章的一行字。\r\n"));
+    while (text.size() < 5 * 1024 * 1024)
+        text += line;
+    wensi::writeFileAtomically(chapter, text);
+
+    wensi::QtDialogs dialogs;
+    wensi::shell::MainWindow window{wensi::RunDir(dir.path()), dialogs};
+    wensi::document::DocumentController *doc = window.document();
+    // The floor uses the same editor, so both pay for its font and layout.
+    QTextEdit &plain = *window.editor();
+
+    const double load = wensi::bench::bestOf(3, [&] { doc->load(chapter); });
+    const double loadFloor = wensi::bench::bestOf(3, [&] {
+        QFile file(chapter);
+        file.open(QIODevice::ReadOnly);
+        plain.setPlainText(wensi::decode(file.readAll()));
+    });
+    doc->load(chapter);
+    // Save writes the loaded path.
+    const double saveOurs = wensi::bench::bestOf(3, [&] { doc->save(); });
+    const double saveFloor = wensi::bench::bestOf(3, [&] {
+        QFile file(bare);
+        file.open(QIODevice::WriteOnly);
+        file.write(wensi::encode(plain.toPlainText()));
+    });
+    // Where Save's time goes: the text out of the editor, and the atomic write.
+    wensi::Gbk out;
+    const double extract = wensi::bench::bestOf(3, [&] { out = wensi::editorops::text(&plain); });
+    const double atomic = wensi::bench::bestOf(3, [&] { wensi::writeFileAtomically(bare, out); });
+    std::printf("  of which: text out of the editor %.2f ms, atomic write %.2f ms\n", extract, atomic);
+    const bool a = wensi::bench::report("Load of a 5 MB chapter", load, "read+decode+setPlainText", loadFloor, 1.3);
+    const bool b = wensi::bench::report("Save of a 5 MB chapter", saveOurs, "toPlainText+encode+write", saveFloor, 1.3);
+    return a && b ? 0 : 1;
+}
