@@ -58,6 +58,11 @@ public:
     // Writes the caret's line into the status bar's current-line field.
     void showCurrentLine();
 
+    // Set when the left mouse button is pressed in the editor; the
+    // continuation panel reads and clears it.
+    bool editorClicked() const { return m_editorClicked; }
+    void setEditorClicked(bool clicked) { m_editorClicked = clicked; }
+
 signals:
     // A ".jpg"/".JPG" file dropped on the window.
     void pictureDropped(const QString &path);
@@ -73,6 +78,7 @@ private:
     QTextEdit *m_editor;
     State m_state;
     bool m_loading = false;
+    bool m_editorClicked = false;
 };
 
 } // namespace wensi::document

@@ -291,6 +291,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_nameLabel && type == QEvent::MouseButtonDblClick) {
         setButtonBarSize(m_barSize == layout::ButtonBarSize::Large ? layout::ButtonBarSize::Small
                                                                     : layout::ButtonBarSize::Large);
+    } else if (watched == m_editor->viewport() && type == QEvent::MouseButtonPress) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_document)
+            m_document->setEditorClicked(true);
     } else if (watched == m_editor->viewport() && type == QEvent::MouseButtonRelease) {
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             m_editor->lower();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPrinterInfo>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -77,6 +78,7 @@ private slots:
     void editingButtonsAndMenu();
     void currentLineOnMouseRelease();
     void shortFileNamesShowAnEmptyLabel();
+    void printWithoutAPrinterDoesNothing();
 };
 
 void TestDocumentWindow::saveRightAfterStart()
@@ -290,8 +292,10 @@ void TestDocumentWindow::currentLineOnMouseRelease()
     QWidget *viewport = f.window.editor()->viewport();
     const QRect second = f.window.editor()->cursorRect(
         QTextCursor(f.window.editor()->document()->findBlockByNumber(1)));
+    QVERIFY(!f.doc()->editorClicked());
     QTest::mouseClick(viewport, Qt::LeftButton, {}, second.center());
     QCOMPARE(f.window.statusField(StatusField::CurrentLine), QStringLiteral("2"));
+    QVERIFY(f.doc()->editorClicked());
 }
 
 void TestDocumentWindow::shortFileNamesShowAnEmptyLabel()
@@ -302,6 +306,18 @@ void TestDocumentWindow::shortFileNamesShowAnEmptyLabel()
     f.tool(u"打开")->trigger();
     QCOMPARE(f.editorText(), QStringLiteral("x"));
     QCOMPARE(f.label(), QString());
+}
+
+void TestDocumentWindow::printWithoutAPrinterDoesNothing()
+{
+    Fixture f;
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("a printer is set up here; printing would really start");
+    f.type(QStringLiteral("印"));
+    f.tool(u"打印")->trigger();
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QCOMPARE(f.editorText(), QStringLiteral("印"));
+    QVERIFY(f.window.editor()->document()->isModified());
 }
 
 QTEST_MAIN(TestDocumentWindow)
