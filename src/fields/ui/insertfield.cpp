@@ -120,6 +120,7 @@ void FieldInsertion::setContent(const Gbk &text)
     m_content = text;
     if (m_label)
         m_label->setText(decode(text));
+    emit contentChanged(text);
 }
 
 void FieldInsertion::insertField(const QModelIndex &index)

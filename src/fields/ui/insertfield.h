@@ -41,6 +41,10 @@ public:
     // The text of 字段内容标签 as GBK.
     Gbk content() const { return m_content; }
 
+signals:
+    // 字段内容标签 got a new text: a caption, or the result of one pass.
+    void contentChanged(const wensi::Gbk &text);
+
 private:
     void setContent(const Gbk &text);
     Gbk captionOf(const QModelIndex &index) const;

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace wensi;
@@ -67,6 +68,7 @@ private slots:
     void initialState();
     void insertsEveryKind_data();
     void insertsEveryKind();
+    void labelShowsEveryPass();
     void lockedDoubleClickOnlyShowsTheCaption();
     void replacesTheSelection();
     void missingLibraryShowsMessageAndPastesNothing();
@@ -134,6 +136,25 @@ void TestInsertField::insertsEveryKind()
     QCOMPARE(p.label()->text(), decode(inserted));
     QCOMPARE(p.wb.editor()->textCursor().position(), 1 + editorops::toEditorText(inserted).size());
     QVERIFY(p.wb.scripted().shown.isEmpty());
+}
+
+void TestInsertField::labelShowsEveryPass()
+{
+    Panel p;
+    QVERIFY(p.wb.dir().put("\\tihuan\\m\\&a-&.m", "[&a-&]\r\ns=1\r\n1=<&b-&>\r\n"));
+    QVERIFY(p.wb.dir().put("\\tihuan\\m\\&b-&.m", "[&b-&]\r\ns=1\r\n1=&55-&\r\n"));
+    QVERIFY(p.wb.dir().put("\\tihuan\\[L].h", "&a-&\r\n"));
+    p.wb.setFields({"[L]"});
+    p.passes()->setCurrentText(QStringLiteral("3"));
+    p.doubleClick(0);
+    QSignalSpy shown(&p.insertion, &FieldInsertion::contentChanged);
+    p.doubleClick(0);
+    QList<QByteArray> texts;
+    for (const QList<QVariant> &args : shown)
+        texts.append(args.at(0).toByteArray());
+    // The caption, the drawn line, then each of the three passes.
+    QCOMPARE(texts, (QList<QByteArray>{"[L]", "&a-&", "<&b-&>", "<&55-&>", "<5>"}));
+    QCOMPARE(p.label()->text(), QStringLiteral("<5>"));
 }
 
 void TestInsertField::lockedDoubleClickOnlyShowsTheCaption()
