@@ -6,7 +6,7 @@
 
 #include "common/files.h"
 #include "common/gbk.h"
-#include "common/ui/editorops.h"
+#include "document/document.h"
 #include "document/ui/documentcontroller.h"
 #include "shell/ui/mainwindow.h"
 
@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
 
 int main(int argc, char **argv)
@@ -51,7 +52,7 @@ int main(int argc, char **argv)
     });
     // Where Save's time goes: the text out of the editor, and the atomic write.
     wensi::Gbk out;
-    const double extract = wensi::bench::bestOf(3, [&] { out = wensi::editorops::text(&plain); });
+    const double extract = wensi::bench::bestOf(3, [&] { out = wensi::document::fileText(plain.document()->toRawText()); });
     const double atomic = wensi::bench::bestOf(3, [&] { wensi::writeFileAtomically(bare, out); });
     std::printf("  of which: text out of the editor %.2f ms, atomic write %.2f ms\n", extract, atomic);
     const bool a = wensi::bench::report("Load of a 5 MB chapter", load, "read+decode+setPlainText", loadFloor, 1.3);

@@ -19,6 +19,8 @@ private slots:
     void titles();
     void saveTargetPerMode();
     void textRoundTripsByteForByte();
+    void fileTextEndsLinesWithCrLf_data();
+    void fileTextEndsLinesWithCrLf();
     void failedWriteKeepsThePreviousContent();
 };
 
@@ -106,6 +108,24 @@ void TestDocument::textRoundTripsByteForByte()
     QVERIFY(dir.makeFolder(QByteArray("/folder.txt")));
     QVERIFY(!writeText(dir.root() + QStringLiteral("/folder.txt"), text));
     QVERIFY(!writeText(dir.root() + QStringLiteral("/missing/a.txt"), text));
+}
+
+void TestDocument::fileTextEndsLinesWithCrLf_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("empty") << QString() << QByteArray();
+    QTest::newRow("paragraphs") << QStringLiteral("a\u2029b\u2029") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("line break and newline") << QStringLiteral("a\u2028b\nc") << QByteArray("a\r\nb\r\nc");
+    QTest::newRow("non-breaking space kept") << QStringLiteral("a\u00a0b") << encode(QStringLiteral("a\u00a0b"));
+    QTest::newRow("trail byte 0x5C") << QStringLiteral("乗\u2029") << QByteArray("\x81\x5c\r\n");
+}
+
+void TestDocument::fileTextEndsLinesWithCrLf()
+{
+    QFETCH(QString, editor);
+    QFETCH(QByteArray, file);
+    QCOMPARE(fileText(editor), file);
 }
 
 void TestDocument::failedWriteKeepsThePreviousContent()
