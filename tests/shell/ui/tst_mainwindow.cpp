@@ -8,6 +8,8 @@
 #include "testrundir.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -89,6 +91,8 @@ private slots:
     void closingModifiedFollowsTheAnswer_data();
     void closingModifiedFollowsTheAnswer();
     void startsWithoutAnyData();
+    void iconStripsTakeIconsInPairs();
+    void buttonPicturesFollowTheMouse();
 };
 
 void TestMainWindow::startsWithTitleAndGeometry()
@@ -594,6 +598,41 @@ void TestMainWindow::startsWithoutAnyData()
     QCOMPARE(f.window.startUpSteps().size(), 19);
     QVERIFY(f.window.worksIcons().isEmpty());
     QVERIFY(f.tool(u"服务")->icon().isNull());
+}
+
+void TestMainWindow::iconStripsTakeIconsInPairs()
+{
+    test::TestRunDir dir;
+    const QString bundled = test::TestRunDir::bundledTree() + QStringLiteral("/img/daohan/");
+    const QStringList icons = QDir(bundled).entryList({QStringLiteral("*.ico")}, QDir::Files, QDir::Name);
+    QVERIFY(icons.size() >= 24);
+    QVERIFY(dir.makeFolder(QByteArray("\\img\\mulu")));
+    QVERIFY(dir.makeFolder(QByteArray("\\img\\daohan")));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(QFile::copy(bundled + icons.at(i), dir.root() + QStringLiteral("/img/mulu/") + icons.at(i)));
+    for (int i = 0; i < 24; ++i)
+        QVERIFY(QFile::copy(bundled + icons.at(i), dir.root() + QStringLiteral("/img/daohan/") + icons.at(i)));
+    test::ScriptedDialogs dialogs;
+    shell::MainWindow window(dir.runDir(), dialogs);
+    // An odd last icon is left out.
+    QCOMPARE(window.worksIcons().size(), 2);
+    QVERIFY(!window.toolbarAction(QStringLiteral("服务"))->icon().isNull());
+    QVERIFY(!window.toolbarAction(QStringLiteral("任务"))->icon().isNull());
+    // 底纹 takes picture 24, which this strip does not have.
+    QVERIFY(window.toolbarAction(QStringLiteral("底纹"))->icon().isNull());
+}
+
+void TestMainWindow::buttonPicturesFollowTheMouse()
+{
+    Fixture f;
+    auto *open = f.child<shell::PictureButton>(u"打开文件按钮");
+    QCOMPARE(open->shownPicture(), 0);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(open, &enter);
+    QCOMPARE(open->shownPicture(), 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(open, &leave);
+    QCOMPARE(open->shownPicture(), 0);
 }
 
 QTEST_MAIN(TestMainWindow)
