@@ -55,6 +55,7 @@ ConvertResult convertText(const RunDir &runDir, const Gbk &rulesText, const Gbk 
     templates::TagPassOptions tagOptions;
     tagOptions.listFolder = templates::kFieldListFolder;
     tagOptions.mode = options.mode;
+    tagOptions.listTags = options.listTags;
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (progress.line)

@@ -35,6 +35,8 @@ struct ConvertOptions
     // draws of an interactive conversion differ from run to run; tests
     // seed once themselves.
     bool reseedBeforeDraw = false;
+    // Receives the tags each tag pass finds (the working list).
+    std::function<void(const QList<Gbk> &)> listTags;
 };
 
 struct ConvertProgress

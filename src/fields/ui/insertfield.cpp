@@ -139,14 +139,7 @@ void FieldInsertion::insertField(const QModelIndex &index)
         templates::TagPassOptions options;
         options.listFolder = templates::kFieldListFolder;
         options.mode = QuickPanel::orderMode(window);
-        options.listTags = [window](const QList<Gbk> &tags) {
-            auto *list = window->findChild<QListWidget *>(QStringLiteral("执行变量列表框"));
-            if (!list)
-                return;
-            list->clear();
-            for (const Gbk &tag : tags)
-                list->addItem(decode(tag));
-        };
+        options.listTags = [window](const QList<Gbk> &tags) { QuickPanel::showWorkingList(window, tags); };
         if (draws)
             setContent(text);
         text = templates::tagPasses(m_workbench.runDir(), text, options, passes,

@@ -193,6 +193,7 @@ void QuickPanel::convert()
     options.passes = passCount(m_workbench.mainWindow());
     options.mode = orderMode(m_workbench.mainWindow());
     options.reseedBeforeDraw = true;
+    options.listTags = [this](const QList<Gbk> &tags) { showWorkingList(m_workbench.mainWindow(), tags); };
     ConvertProgress progress;
     progress.start = [this](int lines) {
         m_lineProgress->setRange(0, lines);
@@ -246,6 +247,16 @@ templates::OrderMode QuickPanel::orderMode(const QWidget *scope)
 {
     const auto *same = scope ? scope->findChild<const QRadioButton *>(QStringLiteral("同序选框")) : nullptr;
     return same && same->isChecked() ? templates::OrderMode::Same : templates::OrderMode::Free;
+}
+
+void QuickPanel::showWorkingList(QWidget *scope, const QList<Gbk> &tags)
+{
+    auto *list = scope ? scope->findChild<QListWidget *>(QStringLiteral("执行变量列表框")) : nullptr;
+    if (!list)
+        return;
+    list->clear();
+    for (const Gbk &tag : tags)
+        list->addItem(decode(tag));
 }
 
 int QuickPanel::passCount(const QWidget *scope)

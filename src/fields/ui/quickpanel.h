@@ -46,6 +46,8 @@ public:
     // The tag order of fields and quick replacement: 同序 when 同序选框 is
     // selected, otherwise 无序 (乱序 acts as 无序 outside the generator).
     static templates::OrderMode orderMode(const QWidget *scope);
+    // Empties the working list 执行变量列表框 and lists tags in it.
+    static void showWorkingList(QWidget *scope, const QList<Gbk> &tags);
 
 private:
     Workbench &m_workbench;

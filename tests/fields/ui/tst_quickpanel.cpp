@@ -50,6 +50,7 @@ private slots:
     void convertWordRule();
     void convertCodeRuleDrawsEachOccurrence();
     void convertReportsBadCodeAndMissingLibrary();
+    void convertListsTheTagsOfThePass();
     void importAndOpenFolder();
 };
 
@@ -142,6 +143,7 @@ void TestQuickPanel::convertCodeRuleDrawsEachOccurrence()
     QCOMPARE(child<QProgressBar>(wb, u"高速码字进度条2")->maximum(), 3);
     QCOMPARE(child<QProgressBar>(wb, u"高速码字进度条2")->value(), 3);
     QCOMPARE(child<QPlainTextEdit>(wb, u"高速框")->toPlainText(), QStringLiteral("1&55-&\n2&55-&\n3&55-&\n"));
+
     QCOMPARE(wb.scripted().messages(), QStringList{QStringLiteral("提示|转换完成！")});
 }
 
@@ -157,6 +159,22 @@ void TestQuickPanel::convertReportsBadCodeAndMissingLibrary()
              (QStringList{QStringLiteral("错误|") + badCodeText("(k|[x]"),
                           QStringLiteral("错误|") + drawErrorText("[none]"), QStringLiteral("提示|转换完成！")}));
     QVERIFY(wb.scripted().messages().first().endsWith(QStringLiteral("(k|[x]")));
+}
+
+void TestQuickPanel::convertListsTheTagsOfThePass()
+{
+    QuickWorkbench wb;
+    QVERIFY(wb.dir().put("\\tihuan\\[x].h", "&55-&\r\n"));
+    QuickPanel panel(wb);
+    wb.setFields({"k|[x]"});
+    wb.editor()->setPlainText(QStringLiteral("k &zq-&"));
+    child<QComboBox>(wb, u"高速层次组合框")->setCurrentText(QStringLiteral("1"));
+    click(wb, u"字段对换按钮");
+    QCOMPARE(editorops::text(wb.editor()), QByteArray("5 "));
+    auto *list = child<QListWidget>(wb, u"执行变量列表框");
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("&55-&"));
+    QCOMPARE(list->item(1)->text(), QStringLiteral("&zq-&"));
 }
 
 void TestQuickPanel::importAndOpenFolder()
