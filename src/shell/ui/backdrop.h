@@ -21,6 +21,11 @@ public:
 
     // Moves and sizes the backdrop; 背景框 always fills it.
     void place(const QRect &geometry);
+
+    // To be called after a picture of 背景框 or 屏障框 changed (a new
+    // picture, a frame of a moving one): the main window draws the backdrop
+    // again. Geometry, visibility and palette changes are noticed without it.
+    void picturesChanged() { emit changed(); }
     QLabel *barrier() const { return m_barrier; }
 
 signals:
