@@ -4,14 +4,13 @@
 #include "common/ui/workbench.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextEdit>
 
-#include <memory>
 
 namespace wensi::document {
 
@@ -93,20 +92,23 @@ void LayoutPanel::layoutAll()
 
 bool LayoutPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_editor || event->type() != QEvent::KeyPress || m_passingEnter)
+    if (watched != m_editor || event->type() != QEvent::KeyPress || m_editor->isReadOnly())
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
     const Gbk inserted = layout::enterInsertion(options());
     if (inserted.isEmpty())
         return false;
-    // The Enter makes its own line break first; the chosen line breaks and
-    // the indent follow it, so the new paragraph starts after them.
-    m_passingEnter = true;
-    std::unique_ptr<QEvent> enter(event->clone());
-    QCoreApplication::sendEvent(m_editor, enter.get());
-    m_passingEnter = false;
+    // The Enter's own line break first, as the editor makes it; the chosen
+    // line breaks and the indent follow, so the new paragraph starts after
+    // them. Making the break here rather than passing the key on keeps
+    // every other watcher of the editor seeing one Enter.
+    QTextCursor cursor = m_editor->textCursor();
+    cursor.insertBlock();
+    m_editor->setTextCursor(cursor);
     editorops::insertThroughClipboard(m_editor, inserted);
     return true;
 }

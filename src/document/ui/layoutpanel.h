@@ -37,7 +37,6 @@ private:
     QLineEdit *m_breaks = nullptr;
     QCheckBox *m_separatorOn = nullptr;
     QLineEdit *m_separator = nullptr;
-    bool m_passingEnter = false;
 };
 
 } // namespace wensi::document

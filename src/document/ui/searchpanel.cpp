@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -52,6 +53,7 @@ SearchPanel::SearchPanel(Workbench &workbench, QObject *parent)
     m_searchBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_searchBox->setFixedHeight(20);
     m_searchBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_searchBox->installEventFilter(this);
     m_replaceBox = new QLineEdit(frame);
     m_replaceBox->setObjectName(QStringLiteral("替换框"));
     m_replaceBox->setFixedHeight(20);
@@ -149,7 +151,20 @@ void SearchPanel::replaceAll()
 
 void SearchPanel::pasteIntoSearchBox()
 {
-    m_searchBox->textCursor().insertText(QApplication::clipboard()->text());
+    QString text = QApplication::clipboard()->text();
+    text.replace(u'\n', u' ');
+    text.remove(u'\r');
+    m_searchBox->textCursor().insertText(text);
+}
+
+bool SearchPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_searchBox && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace wensi::document

@@ -28,6 +28,10 @@ public:
     void replaceAll();
     void pasteIntoSearchBox();
 
+protected:
+    // The search box is one line: Enter adds no line break to it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     Gbk searchText() const;
 

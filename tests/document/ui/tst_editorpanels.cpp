@@ -47,6 +47,7 @@ private slots:
     void replaceAllByExpression();
     void invalidExpressionSaysSo();
     void searchBoxPopupPastes();
+    void searchBoxStaysOneLine();
 
     void sizeSliderAndReset();
     void spacingBoxRaisesText();
@@ -206,6 +207,19 @@ void TestEditorPanels::searchBoxPopupPastes()
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("粘贴内容"));
     menu->actions().first()->trigger();
     QCOMPARE(control<QTextEdit>(QStringLiteral("查找框"))->toPlainText(), QStringLiteral("天下"));
+}
+
+void TestEditorPanels::searchBoxStaysOneLine()
+{
+    auto *box = control<QTextEdit>(QStringLiteral("查找框"));
+    box->setFocus();
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("甲"), Qt::NoModifier);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("乙"), Qt::NoModifier);
+    QCOMPARE(box->toPlainText(), QStringLiteral("甲乙"));
+    QApplication::clipboard()->setText(QStringLiteral("丙\r\n丁"));
+    m_bench->menu(QStringLiteral("查找框右键"))->actions().first()->trigger();
+    QCOMPARE(box->toPlainText(), QStringLiteral("甲乙丙 丁"));
 }
 
 void TestEditorPanels::sizeSliderAndReset()
