@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -68,6 +69,7 @@ private slots:
     void searchBoxPopupPastes();
     void swapPageConverts();
     void swapTableBecomesFields();
+    void alignmentButtonsSetTheSelectedParagraphs();
 };
 
 void TestToolsInWindow::toolbarShowsTheTransformPanel()
@@ -152,6 +154,26 @@ void TestToolsInWindow::swapTableBecomesFields()
     QCOMPARE(tree->model()->rowCount(), before + 2);
     QCOMPARE(tree->model()->index(before, 0).data().toString(), QStringLiteral("甲|乙"));
     QCOMPARE(tree->model()->index(before + 1, 0).data().toString(), QStringLiteral("说明"));
+}
+
+void TestToolsInWindow::alignmentButtonsSetTheSelectedParagraphs()
+{
+    Fixture f;
+    QTextEdit *editor = f.window.editor();
+    editor->setPlainText(QStringLiteral("甲\n乙\n丙"));
+    QTextCursor c = editor->textCursor();
+    c.setPosition(0);
+    c.setPosition(3, QTextCursor::KeepAnchor);
+    editor->setTextCursor(c);
+    QTest::mouseClick(f.child<QAbstractButton>(u"段落中按钮"), Qt::LeftButton);
+    QTextDocument *doc = editor->document();
+    QCOMPARE(doc->findBlockByNumber(0).blockFormat().alignment(), Qt::AlignHCenter);
+    QCOMPARE(doc->findBlockByNumber(1).blockFormat().alignment(), Qt::AlignHCenter);
+    QVERIFY(doc->findBlockByNumber(2).blockFormat().alignment() != Qt::AlignHCenter);
+    QTest::mouseClick(f.child<QAbstractButton>(u"段落右按钮"), Qt::LeftButton);
+    QCOMPARE(doc->findBlockByNumber(0).blockFormat().alignment(), Qt::AlignRight);
+    QCOMPARE(doc->findBlockByNumber(0).blockFormat().textIndent(), 0.0);
+    QCOMPARE(f.text(), g(u"甲\r\n乙\r\n丙"));
 }
 
 QTEST_MAIN(TestToolsInWindow)
