@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
@@ -526,6 +527,19 @@ void TestMainWindow::backgroundClicks()
     f.frame(u"放大画框")->show();
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(5, surface->height() - 40));
     QVERIFY(!f.frame(u"放大画框")->isVisible());
+    QMenu *windowMenu = f.window.menu(QStringLiteral("打开窗口"));
+    QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(5, surface->height() - 40));
+    QTRY_VERIFY(windowMenu->isVisible());
+    windowMenu->close();
+    // The field panel's frame pops up its own menu.
+    f.tool(u"字段")->trigger();
+    QMenu *frameMenu = f.window.menu(QStringLiteral("界面操作"));
+    QTest::mouseClick(f.frame(u"字段插入外形框"), Qt::RightButton, {}, QPoint(2, 2));
+    QTRY_VERIFY(frameMenu->isVisible());
+    frameMenu->close();
+    QSignalSpy doubled(&f.window, &shell::MainWindow::backgroundDoubleClicked);
+    QTest::mouseDClick(surface, Qt::LeftButton, {}, QPoint(5, surface->height() - 40));
+    QCOMPARE(doubled.size(), 1);
 }
 
 void TestMainWindow::editorShowsTheBackdrop()
