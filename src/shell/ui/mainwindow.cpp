@@ -307,10 +307,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
+    // The panels are laid out when the work surface takes its new size.
     QMainWindow::resizeEvent(event);
-    placeChrome();
-    if (m_arranger)
-        m_arranger->relayout();
     placeBackdrop();
 }
 

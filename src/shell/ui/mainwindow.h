@@ -107,6 +107,7 @@ private:
     void buildIconStrips();
     void applyTips();
     void connectDocument();
+    void applyStartFonts();
     void toggleToolbarPanel(const QString &text, bool pressed);
     void placeChrome();
     void placeBackdrop();

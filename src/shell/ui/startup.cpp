@@ -44,11 +44,7 @@ void MainWindow::startUp()
 
     // Step 3: editor and search box fonts, the font-size slider at 12.
     step(3);
-    m_editor->setFont(QFont(QStringLiteral("宋体"), 12));
-    if (auto *find = findChild<QWidget *>(QStringLiteral("查找框")))
-        find->setFont(QFont(QStringLiteral("宋体"), 9));
-    if (auto *slider = findChild<QAbstractSlider *>(QStringLiteral("文字大小滚动条")))
-        slider->setValue(12);
+    applyStartFonts();
 
     // Step 4: the document state: file mode, the temporary text file.
     step(4);
@@ -125,8 +121,19 @@ void MainWindow::startUp()
     // Controls created by the steps above get their tips and, where they
     // are title labels, move their panels.
     applyTips();
+    // The search box and the size slider are made by a later step.
+    applyStartFonts();
     toolbarAction(QStringLiteral("激活"))->setChecked(true);
     m_arranger->relayout();
+}
+
+void MainWindow::applyStartFonts()
+{
+    m_editor->setFont(QFont(QStringLiteral("宋体"), 12));
+    if (auto *find = findChild<QWidget *>(QStringLiteral("查找框")))
+        find->setFont(QFont(QStringLiteral("宋体"), 9));
+    if (auto *slider = findChild<QAbstractSlider *>(QStringLiteral("文字大小滚动条")))
+        slider->setValue(12);
 }
 
 void MainWindow::connectDocument()

@@ -119,6 +119,10 @@ void TestMainWindow::startUpRunsItsStepsInOrder()
     QCOMPARE(f.window.startUpSteps(), expected);
     QCOMPARE(f.window.editor()->font().family(), QStringLiteral("宋体"));
     QCOMPARE(f.window.editor()->font().pointSize(), 12);
+    if (QWidget *find = f.child(u"查找框")) {
+        QCOMPARE(find->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(find->font().pointSize(), 9);
+    }
     QCOMPARE(f.window.arranger()->mode(), Mode::Maximised);
     QCOMPARE(f.window.buttonBarSize(), shell::layout::ButtonBarSize::Large);
     QVERIFY(f.window.acceptDrops());
