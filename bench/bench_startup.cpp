@@ -13,6 +13,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 namespace {
@@ -29,7 +32,28 @@ public:
     }
 };
 
-int runWindow(int argc, char **argv, bool minimal)
+// The program writes below its run directory at start (the backup rotation),
+// so it runs on a copy of the bundled tree.
+bool copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = to + u'/' + entry.fileName();
+        if (entry.isDir()) {
+            if (!copyTree(entry.filePath(), target))
+                return false;
+        } else if (entry.isFile()) {
+            if (entry.isExecutable())
+                continue;
+            if (!QFile::copy(entry.filePath(), target))
+                return false;
+        }
+    }
+    return true;
+}
+
+int runWindow(int argc, char **argv, bool minimal, const QString &runDir = QString())
 {
     QApplication app(argc, argv);
     FirstPaint painted;
@@ -42,8 +66,6 @@ int runWindow(int argc, char **argv, bool minimal)
     }
     wensi::shell::installFontSubstitutes();
     wensi::QtDialogs dialogs;
-    // The bundled tree lies beside the programs.
-    const QString runDir = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
     wensi::shell::MainWindow window{wensi::RunDir(runDir), dialogs};
     window.installEventFilter(&painted);
     window.show();
@@ -54,13 +76,20 @@ int runWindow(int argc, char **argv, bool minimal)
 
 int main(int argc, char **argv)
 {
-    if (argc == 2 && qstrcmp(argv[1], "--main") == 0)
-        return runWindow(argc, argv, false);
+    if (argc == 3 && qstrcmp(argv[1], "--main") == 0)
+        return runWindow(argc, argv, false, QString::fromLocal8Bit(argv[2]));
     if (argc == 2 && qstrcmp(argv[1], "--minimal") == 0)
         return runWindow(argc, argv, true);
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
-    const double ours = wensi::bench::bestOfCommand(5, self + QStringLiteral(" --main"));
+    // The bundled tree lies beside the programs.
+    QTemporaryDir copy;
+    const QString bundled = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
+    if (!copyTree(bundled, copy.path())) {
+        std::fprintf(stderr, "cannot copy the bundled tree from %s\n", qPrintable(bundled));
+        return 2;
+    }
+    const double ours = wensi::bench::bestOfCommand(5, self + QStringLiteral(" --main '") + copy.path() + u'\'');
     const double floor = wensi::bench::bestOfCommand(5, self + QStringLiteral(" --minimal"));
     return wensi::bench::report("start-up to first painted main window", ours, "one QTextEdit program", floor, 1.5)
                ? 0
