@@ -19,7 +19,7 @@ for program in wensibao wensibao-cli; do
     mv -f "$home/$program.new" "$home/$program"
 done
 # Data: add what is missing, keep what exists.
-cp -rn build/release/bin/. "$home/"
+cp -rn build/release/bundled/. "$home/"
 
 if [ "${WENSIBAO_NO_START:-}" = "1" ]; then
     echo "Installed into $home"
