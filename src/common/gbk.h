@@ -20,6 +20,13 @@ Gbk encode(const QString &text);
 // Length in bytes of the unit that starts at pos: 1 for ASCII and stray
 // bytes, 2 for a double-byte character (lead 0x81-0xFE, trail 0x40-0x7E or
 // 0x80-0xFE), 4 for a GB18030 four-byte sequence. 0 at or past the end.
+// Text with line ends "\n", U+2029 (paragraph) or U+2028 (line), as the
+// editor holds it, encoded with "\r\n" line ends in one pass: a chapter of
+// several megabytes goes through this on every automatic save.
+Gbk encodeLines(const QString &text);
+// The reverse: decoded, with every "\r\n" as "\n".
+QString decodeLines(const Gbk &text);
+
 qsizetype unitLength(const char *data, qsizetype size, qsizetype pos);
 inline qsizetype unitLength(const Gbk &text, qsizetype pos)
 {

@@ -82,25 +82,6 @@ QString savedTitle(const State &state)
     return titleAfterLoadOrSave(state.mode == SaveMode::File ? state.path : state.name);
 }
 
-Gbk fileText(const QString &editorText)
-{
-    QString out;
-    out.reserve(editorText.size() + editorText.size() / 16);
-    const QChar *begin = editorText.constData();
-    const QChar *end = begin + editorText.size();
-    const QChar *run = begin;
-    for (const QChar *p = begin; p != end; ++p) {
-        const char16_t c = p->unicode();
-        if (c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
-            out.append(run, p - run);
-            out.append(u"\r\n");
-            run = p + 1;
-        }
-    }
-    out.append(run, end - run);
-    return encode(out);
-}
-
 std::optional<Gbk> readText(const QString &path)
 {
     return readFile(path);

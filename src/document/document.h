@@ -50,12 +50,6 @@ QString saveTarget(const State &state, const Gbk &worksFolder);
 // What the title shows after a successful Save.
 QString savedTitle(const State &state);
 
-// The editor's raw text (paragraphs and line breaks as U+2029 and U+2028,
-// or "\n") as the GBK bytes of a file with "\r\n" line ends, in one pass:
-// a chapter of several megabytes is saved on every change when automatic
-// saving is on.
-Gbk fileText(const QString &editorText);
-
 // The whole file, byte for byte, or nothing when it cannot be read.
 std::optional<Gbk> readText(const QString &path);
 // Writes the text atomically: an interrupted or failed write leaves the

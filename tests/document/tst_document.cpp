@@ -125,7 +125,7 @@ void TestDocument::fileTextEndsLinesWithCrLf()
 {
     QFETCH(QString, editor);
     QFETCH(QByteArray, file);
-    QCOMPARE(fileText(editor), file);
+    QCOMPARE(encodeLines(editor), file);
 }
 
 void TestDocument::failedWriteKeepsThePreviousContent()

@@ -10,18 +10,12 @@ namespace wensi::editorops {
 
 QString toEditorText(const Gbk &text)
 {
-    QString s = decode(text);
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
+    return decodeLines(text);
 }
 
 Gbk fromEditorText(const QString &text)
 {
-    QString s = text;
-    s.replace(QChar::ParagraphSeparator, u'\n');
-    s.replace(QChar::LineSeparator, u'\n');
-    s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return encode(s);
+    return encodeLines(text);
 }
 
 Gbk text(const QTextEdit *editor)

@@ -76,7 +76,7 @@ void DocumentController::open()
 bool DocumentController::save(bool fromCommand)
 {
     const QString target = saveTarget(m_state, worksFolder());
-    const bool written = writeText(target, fileText(m_editor->document()->toRawText()));
+    const bool written = writeText(target, encodeLines(m_editor->document()->toRawText()));
     if (written) {
         setTitle(savedTitle(m_state));
         m_editor->document()->setModified(false);
@@ -97,7 +97,7 @@ void DocumentController::saveAs()
         m_workbench.dialogs().saveFileName(QStringLiteral("请输入欲另存到的文本文件名："), kFilter, QString());
     if (!path)
         return;
-    if (writeText(*path, fileText(m_editor->document()->toRawText()))) {
+    if (writeText(*path, encodeLines(m_editor->document()->toRawText()))) {
         m_editor->document()->setModified(false);
         setTitle(titleAfterLoadOrSave(*path));
     } else {
