@@ -2,7 +2,8 @@
 
 #include "testrundir.h"
 
-#include <QProcess>
+#include "clirun.h"
+
 #include <QTest>
 
 using namespace wensi;
@@ -17,19 +18,9 @@ private slots:
 
 namespace {
 
-struct Result
+test::CliResult cli(const QStringList &args)
 {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-Result cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(WENSI_CLI), args);
-    p.waitForFinished(30000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    return test::runCli(QStringLiteral(WENSI_CLI), args);
 }
 
 } // namespace
@@ -61,7 +52,7 @@ void TestCli::run()
         QVERIFY(dir.put("\\in.txt", file));
         args.replace(args.indexOf(QStringLiteral("FILE")), dir.path("\\in.txt"));
     }
-    const Result r = cli(args);
+    const test::CliResult r = cli(args);
     QCOMPARE(r.status, status);
     if (args.value(0) == u"--help")
         QVERIFY(r.out.contains("pinyin") && r.out.contains("count"));

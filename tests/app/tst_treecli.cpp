@@ -3,7 +3,8 @@
 
 #include "testrundir.h"
 
-#include <QProcess>
+#include "clirun.h"
+
 #include <QTest>
 
 using namespace wensi;
@@ -20,19 +21,9 @@ private slots:
 
 namespace {
 
-struct Result
+test::CliResult cli(const QStringList &args)
 {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-Result cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(WENSI_CLI), args);
-    p.waitForFinished(30000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    return test::runCli(QStringLiteral(WENSI_CLI), args);
 }
 
 } // namespace
@@ -51,7 +42,7 @@ void TestTreeCli::exportDumpImport()
     records[2].caption = encode(QStringLiteral("乗|x"));
     QVERIFY(dir.put("\\g.z", writeTreeContent(records)));
 
-    Result r = cli({QStringLiteral("tree"), QStringLiteral("export"), dir.path("\\g.z")});
+    test::CliResult r = cli({QStringLiteral("tree"), QStringLiteral("export"), dir.path("\\g.z")});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, encode(QStringLiteral("天下\r\nB\r\n乗|x\r\n")));
 
@@ -86,7 +77,7 @@ void TestTreeCli::failures()
 {
     QFETCH(QStringList, args);
     QFETCH(int, status);
-    const Result r = cli(args);
+    const test::CliResult r = cli(args);
     QCOMPARE(r.status, status);
     QVERIFY(!r.err.isEmpty());
 }

@@ -4,7 +4,8 @@
 
 #include "testrundir.h"
 
-#include <QProcess>
+#include "clirun.h"
+
 #include <QTest>
 
 using namespace wensi;
@@ -13,18 +14,9 @@ namespace {
 
 Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
 
-struct Result
+test::CliResult cli(const QStringList &args)
 {
-    int status;
-    QByteArray out;
-};
-
-Result cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(WENSI_CLI), args);
-    p.waitForFinished(30000);
-    return {p.exitCode(), p.readAllStandardOutput()};
+    return test::runCli(QStringLiteral(WENSI_CLI), args);
 }
 
 } // namespace
@@ -70,7 +62,7 @@ void TestToolVerbs::run()
     QVERIFY(dir.put("\\b.txt", b));
     args.replaceInStrings(QRegularExpression(QStringLiteral("^A$")), dir.path("\\a.txt"));
     args.replaceInStrings(QRegularExpression(QStringLiteral("^B$")), dir.path("\\b.txt"));
-    const Result r = cli(args);
+    const test::CliResult r = cli(args);
     QCOMPARE(r.status, status);
     if (status == 0)
         QCOMPARE(r.out, out);
@@ -81,7 +73,7 @@ void TestToolVerbs::outputFile()
     test::TestRunDir dir;
     QVERIFY(dir.put("\\t.txt", g(u"a|b")));
     QVERIFY(dir.put("\\c.txt", g(u"abc")));
-    const Result r = cli({QStringLiteral("swap"), dir.path("\\t.txt"), dir.path("\\c.txt"), QStringLiteral("-o"),
+    const test::CliResult r = cli({QStringLiteral("swap"), dir.path("\\t.txt"), dir.path("\\c.txt"), QStringLiteral("-o"),
                           dir.path("\\out.txt")});
     QCOMPARE(r.status, 0);
     QVERIFY(r.out.isEmpty());

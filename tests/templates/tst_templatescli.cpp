@@ -2,7 +2,8 @@
 
 #include "testrundir.h"
 
-#include <QProcess>
+#include "clirun.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,18 +11,9 @@ using namespace wensi;
 
 namespace {
 
-struct Result
+test::CliResult cli(const QStringList &args)
 {
-    int status;
-    QByteArray out;
-};
-
-Result cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(WENSI_CLI), args);
-    p.waitForFinished(30000);
-    return {p.exitCode(), p.readAllStandardOutput()};
+    return test::runCli(QStringLiteral(WENSI_CLI), args);
 }
 
 // One tree content record of a root item.
@@ -70,7 +62,7 @@ void TestTemplatesCli::expand()
     QFETCH(QStringList, args);
     QFETCH(int, status);
     QFETCH(QString, out);
-    const Result r = cli(QStringList{QStringLiteral("expand")} + args);
+    const test::CliResult r = cli(QStringList{QStringLiteral("expand")} + args);
     QCOMPARE(r.status, status);
     if (status == 0)
         QCOMPARE(QString::fromUtf8(r.out), out);
@@ -80,10 +72,10 @@ void TestTemplatesCli::expandWithBundledLists()
 {
     const QStringList weather = {QStringLiteral("晴朗"),     QStringLiteral("阴沉"),     QStringLiteral("细雨蒙蒙"),
                                  QStringLiteral("大雪纷飞"), QStringLiteral("狂风大作"), QStringLiteral("烈日当空")};
-    const Result r = cli({QStringLiteral("expand"), QStringLiteral("&天气-&")});
+    const test::CliResult r = cli({QStringLiteral("expand"), QStringLiteral("&天气-&")});
     QCOMPARE(r.status, 0);
     QVERIFY2(weather.contains(QString::fromUtf8(r.out).trimmed()), r.out.constData());
-    const Result nested = cli({QStringLiteral("expand"), QStringLiteral("&开场-&")});
+    const test::CliResult nested = cli({QStringLiteral("expand"), QStringLiteral("&开场-&")});
     QVERIFY(!nested.out.contains('&'));
 }
 
@@ -92,7 +84,7 @@ void TestTemplatesCli::quickConvert()
     test::TestRunDir dir;
     QVERIFY(dir.put("\\g.z", record(QStringLiteral("ab|cd")) + record(QStringLiteral("【走】|[走]"))));
     QVERIFY(dir.put("\\c.txt", encode(QStringLiteral("ab【走】"))));
-    const Result r = cli({QStringLiteral("quick"), QStringLiteral("convert"), QStringLiteral("--group"),
+    const test::CliResult r = cli({QStringLiteral("quick"), QStringLiteral("convert"), QStringLiteral("--group"),
                           dir.path("\\g.z"), QStringLiteral("--seed"), QStringLiteral("2"), dir.path("\\c.txt")});
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.startsWith("cd") && !r.out.contains(encode(QStringLiteral("【走】"))), r.out.constData());
