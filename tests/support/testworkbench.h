@@ -54,6 +54,17 @@ public:
 
     QWidget &window() { return m_window; }
 
+    // A control of the window by its objectName; a test that asks for one
+    // that is not there stops at once.
+    template<typename T>
+    T *control(const QString &name) const
+    {
+        auto *found = m_window.findChild<T *>(name);
+        if (!found)
+            qFatal("no control %s", qPrintable(name));
+        return found;
+    }
+
     const RunDir &runDir() const override { return m_runDir; }
     Dialogs &dialogs() const override { return *m_dialogs; }
     QWidget *mainWindow() const override { return const_cast<QWidget *>(&m_window); }

@@ -43,13 +43,7 @@ private slots:
 
 private:
     template<typename T>
-    T *control(const QString &name) const
-    {
-        auto *found = m_bench->mainWindow()->findChild<T *>(name);
-        if (!found)
-            qFatal("no control %s", qPrintable(name));
-        return found;
-    }
+    T *control(const QString &name) const { return m_bench->control<T>(name); }
     void type(const QString &character) const
     {
         QTest::sendKeyEvent(QTest::Click, m_bench->editor(), Qt::Key_unknown, character, Qt::NoModifier);

@@ -63,13 +63,7 @@ private slots:
 
 private:
     template<typename T>
-    T *control(const QString &name) const
-    {
-        auto *found = m_bench->mainWindow()->findChild<T *>(name);
-        if (!found)
-            qFatal("no control %s", qPrintable(name));
-        return found;
-    }
+    T *control(const QString &name) const { return m_bench->control<T>(name); }
     void click(const QString &name) const { QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton); }
     void setEditor(const Gbk &text) const { m_bench->editor()->setPlainText(editorops::toEditorText(text)); }
     Gbk editorText() const { return editorops::text(m_bench->editor()); }

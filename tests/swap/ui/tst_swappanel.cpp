@@ -36,13 +36,7 @@ private slots:
 
 private:
     template<typename T>
-    T *control(const QString &name) const
-    {
-        auto *found = m_bench->mainWindow()->findChild<T *>(name);
-        if (!found)
-            qFatal("no control %s", qPrintable(name));
-        return found;
-    }
+    T *control(const QString &name) const { return m_bench->control<T>(name); }
     void click(const QString &name) const { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
 
     std::unique_ptr<TestRunDir> m_dir;
