@@ -1,12 +1,14 @@
 #include "common/gbk.h"
 #include "common/gbktext.h"
 
+#include "gbkliteral.h"
+
 #include <QTest>
 
 using namespace wensi;
 
 namespace {
-Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+using test::g;
 } // namespace
 
 class TestGbkText : public QObject

@@ -3,6 +3,8 @@
 #include "common/ini.h"
 #include "testrundir.h"
 
+#include "gbkliteral.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -12,7 +14,7 @@ using namespace wensi::document;
 using wensi::test::TestRunDir;
 
 namespace {
-Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+using test::g;
 const Gbk kPei = QByteArrayLiteral("\\db\\bei\\pei.ini");
 Gbk stored(const TestRunDir &dir)
 {

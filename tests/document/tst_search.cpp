@@ -1,5 +1,7 @@
 #include "document/search.h"
 
+#include "gbkliteral.h"
+
 #include <QTest>
 
 using namespace wensi;
@@ -7,7 +9,7 @@ using namespace wensi::document;
 using search::Stretch;
 
 namespace {
-Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+using test::g;
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<wensi::document::search::Stretch>)

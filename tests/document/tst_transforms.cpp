@@ -1,12 +1,14 @@
 #include "document/transforms.h"
 
+#include "gbkliteral.h"
+
 #include <QTest>
 
 using namespace wensi;
 using namespace wensi::document;
 
 namespace {
-Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+using test::g;
 } // namespace
 
 Q_DECLARE_METATYPE(wensi::document::Transform)

@@ -4,6 +4,8 @@
 #include "common/random.h"
 #include "testrundir.h"
 
+#include "gbkliteral.h"
+
 #include <QSet>
 #include <QTest>
 
@@ -13,10 +15,7 @@ using wensi::test::TestRunDir;
 
 namespace {
 
-Gbk g(const char16_t *s)
-{
-    return encode(QString::fromUtf16(s));
-}
+using test::g;
 
 ConvertOptions opts(int passes = 9)
 {

@@ -3,6 +3,8 @@
 #include "common/random.h"
 #include "testrundir.h"
 
+#include "gbkliteral.h"
+
 #include <QTest>
 
 #include <map>
@@ -12,10 +14,7 @@ using namespace wensi::fields;
 using wensi::test::TestRunDir;
 
 namespace {
-Gbk g(const char16_t *s)
-{
-    return encode(QString::fromUtf16(s));
-}
+using test::g;
 } // namespace
 
 class TestQuickLibrary : public QObject

@@ -1,12 +1,14 @@
 #include "swap/swaptable.h"
 
+#include "gbkliteral.h"
+
 #include <QTest>
 
 using namespace wensi;
 using namespace wensi::swap;
 
 namespace {
-Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+using test::g;
 } // namespace
 
 class TestSwapTable : public QObject

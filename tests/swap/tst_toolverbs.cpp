@@ -6,13 +6,15 @@
 
 #include "clirun.h"
 
+#include "gbkliteral.h"
+
 #include <QTest>
 
 using namespace wensi;
 
 namespace {
 
-Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+using test::g;
 
 test::CliResult cli(const QStringList &args)
 {

@@ -6,6 +6,8 @@
 #include "common/random.h"
 #include "testrundir.h"
 
+#include "gbkliteral.h"
+
 #include <QFile>
 #include <QSet>
 #include <QTest>
@@ -19,10 +21,7 @@ using wensi::test::TestRunDir;
 
 namespace {
 
-Gbk g(const char16_t *s)
-{
-    return encode(QString::fromUtf16(s));
-}
+using test::g;
 
 // A list file in the field list folder: section tag, count n, values 1..n.
 Gbk listFile(const Gbk &tag, const QList<Gbk> &values, bool withCount = true)

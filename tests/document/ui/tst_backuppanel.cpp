@@ -6,6 +6,8 @@
 #include "scripteddialogs.h"
 #include "testrundir.h"
 
+#include "gbkliteral.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -21,7 +23,7 @@ using wensi::test::ScriptedDialogs;
 using wensi::test::TestRunDir;
 
 namespace {
-Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+using test::g;
 const Gbk kPei = QByteArrayLiteral("\\db\\bei\\pei.ini");
 } // namespace
 

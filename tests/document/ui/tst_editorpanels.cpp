@@ -8,6 +8,8 @@
 #include "scripteddialogs.h"
 #include "testrundir.h"
 
+#include "gbkliteral.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -27,7 +29,7 @@ using wensi::test::ScriptedDialogs;
 using wensi::test::TestRunDir;
 
 namespace {
-Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+using test::g;
 } // namespace
 
 class TestEditorPanels : public QObject

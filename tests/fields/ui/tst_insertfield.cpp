@@ -7,6 +7,8 @@
 #include "common/ui/editorops.h"
 #include "tst_quickworkbench.h"
 
+#include "gbkliteral.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -21,10 +23,7 @@ using wensi::test::TestRunDir;
 
 namespace {
 
-Gbk g(const char16_t *s)
-{
-    return encode(QString::fromUtf16(s));
-}
+using test::g;
 
 struct Panel
 {

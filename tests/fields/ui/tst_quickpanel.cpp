@@ -6,6 +6,8 @@
 #include "common/ui/editorops.h"
 #include "tst_quickworkbench.h"
 
+#include "gbkliteral.h"
+
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,10 +20,7 @@ using wensi::test::TestRunDir;
 
 namespace {
 
-Gbk g(const char16_t *s)
-{
-    return encode(QString::fromUtf16(s));
-}
+using test::g;
 
 template <typename T> T *child(QuickWorkbench &wb, const char16_t *name)
 {

@@ -8,6 +8,8 @@
 #include "scripteddialogs.h"
 #include "testrundir.h"
 
+#include "gbkliteral.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -27,7 +29,7 @@ using namespace wensi;
 
 namespace {
 
-Gbk g(const char16_t *s) { return encode(QString::fromUtf16(s)); }
+using test::g;
 
 struct Fixture
 {
