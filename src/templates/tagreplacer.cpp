@@ -287,12 +287,57 @@ public:
     }
 
 private:
-    // The heaps put the smallest label on top.
-    struct Later
+    // The heaps are 8-ary, smallest label on top: new places mostly come
+    // near the top (a replacement puts them where the first occurrence
+    // was), and a wide heap climbs there in few steps.
+    static constexpr size_t kWays = 8;
+
+    quint64 labelOf(quint32 s) const { return m_slots[s].label; }
+
+    void heapPush(std::vector<quint32> &heap, quint32 s)
     {
-        const Store<Slot> &places;
-        bool operator()(quint32 a, quint32 b) const { return places[a].label > places[b].label; }
-    };
+        const quint64 label = labelOf(s);
+        size_t at = heap.size();
+        heap.push_back(s);
+        while (at > 0) {
+            const size_t parent = (at - 1) / kWays;
+            if (labelOf(heap[parent]) <= label)
+                break;
+            heap[at] = heap[parent];
+            at = parent;
+        }
+        heap[at] = s;
+    }
+
+    void heapPop(std::vector<quint32> &heap)
+    {
+        const quint32 moved = heap.back();
+        heap.pop_back();
+        if (heap.empty())
+            return;
+        const quint64 label = labelOf(moved);
+        size_t at = 0;
+        for (;;) {
+            const size_t first = at * kWays + 1;
+            if (first >= heap.size())
+                break;
+            const size_t end = std::min(first + kWays, heap.size());
+            size_t least = first;
+            quint64 leastLabel = labelOf(heap[first]);
+            for (size_t c = first + 1; c < end; ++c) {
+                const quint64 l = labelOf(heap[c]);
+                if (l < leastLabel) {
+                    least = c;
+                    leastLabel = l;
+                }
+            }
+            if (leastLabel >= label)
+                break;
+            heap[at] = heap[least];
+            at = least;
+        }
+        heap[at] = moved;
+    }
 
     // Whether the segment in place s ends with tag id: it is followed by
     // another (which begins with the marker that ends the tag) and its last
@@ -321,8 +366,7 @@ private:
     {
         std::vector<quint32> &heap = m_heaps[size_t(id)];
         while (!heap.empty() && !endsWith(heap.front(), id)) {
-            std::pop_heap(heap.begin(), heap.end(), Later{m_slots});
-            heap.pop_back();
+            heapPop(heap);
         }
         return heap.empty() ? kNone : heap.front();
     }
@@ -332,17 +376,14 @@ private:
         const quint32 s = firstOf(id);
         if (s != kNone) {
             std::vector<quint32> &heap = m_heaps[size_t(id)];
-            std::pop_heap(heap.begin(), heap.end(), Later{m_slots});
-            heap.pop_back();
+            heapPop(heap);
         }
         return s;
     }
 
     void push(int id, quint32 s)
     {
-        std::vector<quint32> &heap = m_heaps[size_t(id)];
-        heap.push_back(s);
-        std::push_heap(heap.begin(), heap.end(), Later{m_slots});
+        heapPush(m_heaps[size_t(id)], s);
     }
 
     // Enters the segment of place s in the heaps of the tags it ends with;
@@ -485,8 +526,11 @@ private:
     void keepValue(const Gbk &value)
     {
         // The pieces point into the value: its bytes stay as long as the
-        // chain lives.
-        m_values.push_back(value);
+        // chain lives. A value drawn again from the same list shares its
+        // bytes with the one kept before.
+        if (m_values.empty() || m_values.back().constData() != value.constData()
+            || m_values.back().size() != value.size())
+            m_values.push_back(value);
         m_value = QByteArrayView(m_values.back());
         m_valueCuts.clear();
         const char *data = m_value.constData();
@@ -683,29 +727,22 @@ private:
 TagReplacer::TagReplacer(const Gbk &snapshot, char marker, const QList<Gbk> &tags)
     : m_snapshot(snapshot)
     , m_marker(marker)
+    , m_tags(tags)
 {
-    for (const Gbk &tag : tags) {
-        if (tag.size() >= 3 && !m_ids.contains(tag)) {
-            m_ids.insert(tag, int(m_tags.size()));
-            m_tags.append(tag);
-        }
-    }
 }
 
 TagReplacer::~TagReplacer() = default;
 
 bool TagReplacer::replace(const Gbk &tag, const Gbk &value, bool all, qsizetype maxSize)
 {
-    const auto id = m_ids.constFind(tag);
-    if (id == m_ids.constEnd())
-        return true;
     if (!m_chain && !all) {
         // Nothing before m_rest holds a marker, so the first occurrence is
         // the tag's own place in the snapshot.
-        const qsizetype at = QByteArrayView(m_snapshot).sliced(m_rest).indexOf(tag);
-        if (at < 0)
+        const void *hit = memmem(m_snapshot.constData() + m_rest, size_t(m_snapshot.size() - m_rest),
+                                 tag.constData(), size_t(tag.size()));
+        if (!hit)
             return true;
-        const qsizetype start = m_rest + at;
+        const qsizetype start = static_cast<const char *>(hit) - m_snapshot.constData();
         if (size() + value.size() - tag.size() > maxSize)
             return false;
         m_out.append(m_snapshot.constData() + m_rest, start - m_rest);
@@ -717,6 +754,9 @@ bool TagReplacer::replace(const Gbk &tag, const Gbk &value, bool all, qsizetype 
     }
     if (!m_chain)
         toChain();
+    const auto id = m_ids.constFind(tag);
+    if (id == m_ids.constEnd())
+        return true;
     return m_chain->replace(*id, tag.size(), value, all, maxSize);
 }
 
@@ -738,6 +778,15 @@ Gbk TagReplacer::result() const
 
 void TagReplacer::toChain()
 {
+    // The tags by id, each once.
+    QList<Gbk> distinct;
+    for (const Gbk &tag : std::as_const(m_tags)) {
+        if (tag.size() >= 3 && !m_ids.contains(tag)) {
+            m_ids.insert(tag, int(distinct.size()));
+            distinct.append(tag);
+        }
+    }
+    m_tags = distinct;
     m_endings = std::make_unique<TagEndings>(m_tags);
     const QList<QByteArrayView> parts{QByteArrayView(m_out), QByteArrayView(m_snapshot).sliced(m_rest)};
     QList<Gbk> keys;

@@ -37,8 +37,8 @@ public:
     TagReplacer &operator=(const TagReplacer &) = delete;
 
     // False, with the text unchanged, when the replacement would make the
-    // text longer than maxSize bytes. A tag that does not occur, or that was
-    // not among the tags given, changes nothing.
+    // text longer than maxSize bytes. A tag that does not occur changes
+    // nothing; a tag that was not among the tags given may be missed.
     bool replace(const Gbk &tag, const Gbk &value, bool all, qsizetype maxSize);
 
     // The length of the text now.
@@ -50,8 +50,8 @@ private:
 
     const Gbk &m_snapshot;
     const char m_marker;
-    QHash<Gbk, int> m_ids;
-    QList<Gbk> m_tags; // by id
+    QList<Gbk> m_tags;      // as given; by id once the chain is made
+    QHash<Gbk, int> m_ids; // made with the chain
     // Front to back: the finished part, then the snapshot from m_rest on.
     Gbk m_out;
     qsizetype m_rest = 0;
