@@ -123,6 +123,14 @@ void MainWindow::createRegions()
     m_keyColour = new KeyColour(m_backdrop, this, this);
     m_arranger = new PanelArranger(*this, m_auxiliaryTabs, m_bottomTabs);
     placeChrome();
+    provideServices();
+}
+
+void MainWindow::provideServices()
+{
+    provide<StatusFields>(m_statusBar);
+    provide<AuxiliaryPanel>(m_arranger);
+    provide<DocumentChrome>(this);
 }
 
 void MainWindow::createEditorFrame()
@@ -229,11 +237,6 @@ void MainWindow::setDescription(const QString &text)
     m_statusBar->setField(StatusField::Description, text);
 }
 
-void MainWindow::setStatusField(StatusField field, const QString &text)
-{
-    m_statusBar->setField(field, text);
-}
-
 QString MainWindow::statusField(StatusField field) const
 {
     return m_statusBar->field(field);
@@ -244,14 +247,24 @@ QMenu *MainWindow::menu(const QString &title) const
     return m_menus.value(title);
 }
 
-void MainWindow::setPictureDropHandler(std::function<void(const QString &)> handler)
+void MainWindow::setNameLabel(const QString &text)
 {
-    m_pictureDropHandler = std::move(handler);
+    m_nameLabel->setText(text);
 }
 
-void MainWindow::setSignedIn(bool signedIn)
+void MainWindow::setSaveButtonShown(bool shown)
 {
-    m_signedIn = signedIn;
+    m_barButtons.value(QStringLiteral("文本保存按钮"))->setVisible(shown);
+}
+
+bool MainWindow::autoSave() const
+{
+    return m_barButtons.value(QStringLiteral("自动保存按钮"))->isChecked();
+}
+
+void MainWindow::setAutoSave(bool on)
+{
+    m_barButtons.value(QStringLiteral("自动保存按钮"))->setChecked(on);
 }
 
 void MainWindow::addTip(QWidget *control, const QString &tip)

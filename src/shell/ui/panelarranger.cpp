@@ -85,6 +85,11 @@ bool PanelArranger::auxiliaryShown() const
     return !m_window.frame(QStringLiteral("第二辅助外形框"))->isHidden();
 }
 
+int PanelArranger::shownPage() const
+{
+    return auxiliaryShown() ? m_auxiliaryTabs->currentIndex() : -1;
+}
+
 void PanelArranger::setBarrierOn(bool on)
 {
     m_barrierOn = on;

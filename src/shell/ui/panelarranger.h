@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/seams/auxiliarypanel.h"
 #include "shell/layout.h"
 
 #include <QHash>
@@ -21,8 +22,9 @@ class MainWindow;
 // Places the panels of the main window: the layout modes, the toolbar's
 // panel buttons, the four-panel layout, the auxiliary panel and its tab
 // strip, the relayout on resize, the resize handles and the interactive
-// moving and resizing of panels. The rectangles come from layout::.
-class PanelArranger : public QObject
+// moving and resizing of panels. The rectangles come from layout::. Offers
+// the auxiliary panel to the subsystems as the AuxiliaryPanel.
+class PanelArranger : public QObject, public AuxiliaryPanel
 {
     Q_OBJECT
 public:
@@ -43,6 +45,10 @@ public:
     void showAuxiliary(int tab);
     void hideAuxiliary();
     bool auxiliaryShown() const;
+
+    // AuxiliaryPanel
+    void showPage(int page) override { showAuxiliary(page); }
+    int shownPage() const override;
 
     // After the window changed size.
     void relayout();

@@ -1,3 +1,4 @@
+#include "common/ui/seams/cloudaccount.h"
 #include "shell/ui/backdrop.h"
 #include "shell/ui/keycolour.h"
 #include "shell/ui/mainwindow.h"
@@ -238,10 +239,15 @@ void TestMainWindow::userButtonFollowsTheSignIn()
     QCOMPARE(f.frame(u"登录图片框")->geometry(), QRect(850, 50, 200, 126));
     f.tool(u"用户")->trigger();
     QVERIFY(!f.frame(u"登录图片框")->isVisible());
-    f.window.setSignedIn(true);
+    struct Account : CloudAccount
+    {
+        bool signedIn() const override { return true; }
+    } account;
+    f.window.provide<CloudAccount>(&account);
     f.tool(u"用户")->trigger();
     QVERIFY(f.frame(u"用户管理框")->isVisible());
     QCOMPARE(f.frame(u"用户管理框")->geometry(), QRect(850, 50, 200, 240));
+    f.window.provide<CloudAccount>(nullptr);
 }
 
 void TestMainWindow::panelButtonsChangeTheLayoutMode()
