@@ -49,8 +49,11 @@ void ChapterEditor::insertFromMimeData(const QMimeData *source)
     const QString text = plainPastedText(offeredText(source));
     if (text.isEmpty())
         return;
+    // One paste is one step of undo.
     QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
     cursor.insertText(text);
+    cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
 }
