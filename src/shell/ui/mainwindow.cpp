@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "backdrop.h"
+#include "chaptereditor.h"
 #include "keycolour.h"
 #include "panelarranger.h"
 #include "picturebutton.h"
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QWindow>
 
 namespace wensi::shell {
 
@@ -136,7 +138,9 @@ void MainWindow::provideServices()
 void MainWindow::createEditorFrame()
 {
     QWidget *editorFrame = addFrame(QStringLiteral("编辑框的外形框"), layout::editorFrame(layout::Mode::Maximised, size()), true);
-    m_editor = new QTextEdit(editorFrame);
+    auto *editor = new ChapterEditor(editorFrame);
+    connect(editor, &ChapterEditor::fileDropped, this, &MainWindow::openDropped);
+    m_editor = editor;
     m_editor->setObjectName(QStringLiteral("超级编辑框"));
     m_editor->setAcceptRichText(true);
     m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -281,6 +285,8 @@ void MainWindow::addTip(QWidget *control, const QString &tip)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_dragWindow && filterWindowDrag(event))
+        return true;
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseMove || type == QEvent::Enter) {
         const auto tip = m_tips.constFind(watched);
@@ -300,6 +306,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             placeChrome();
             if (m_arranger)
                 m_arranger->relayout();
+        } else if (type == QEvent::Move && m_arranger) {
+            // The menu bar above the surface changed height.
+            m_arranger->placeBarrier();
         }
     } else if (watched == m_nameLabel && type == QEvent::MouseButtonDblClick) {
         setButtonBarSize(m_barSize == layout::ButtonBarSize::Large ? layout::ButtonBarSize::Small
@@ -331,19 +340,49 @@ void MainWindow::moveEvent(QMoveEvent *event)
     placeBackdrop();
 }
 
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    QWindow *window = windowHandle();
+    if (window && window != m_dragWindow) {
+        m_dragWindow = window;
+        window->installEventFilter(this);
+    }
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls())
+    if (droppedFile(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile())
-        return;
-    event->acceptProposedAction();
-    const QString path = urls.first().toLocalFile();
+    if (const std::optional<QString> path = droppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+        openDropped(*path);
+    }
+}
+
+bool MainWindow::filterWindowDrag(QEvent *event)
+{
+    // A file dragged over any control of the window (the editor, a search
+    // box, a tree) is the window's: no control types its address in.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto *drop = static_cast<QDropEvent *>(event);
+    const std::optional<QString> path = droppedFile(drop->mimeData());
+    if (!path)
+        return false;
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop)
+        openDropped(*path);
+    return true;
+}
+
+void MainWindow::openDropped(const QString &path)
+{
     if (m_document)
         m_document->openDropped(path);
 }

@@ -17,6 +17,7 @@ class QTabBar;
 class QTabWidget;
 class QTextEdit;
 class QToolBar;
+class QWindow;
 
 namespace wensi {
 class Dialogs;
@@ -100,11 +101,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     void startUp();
+    // A file dropped anywhere on the window: the document opens a ".txt",
+    // the picture drop handler takes a ".jpg".
+    void openDropped(const QString &path);
+    bool filterWindowDrag(QEvent *event);
     void step(int number);
 
     void createRegions();
@@ -150,6 +156,9 @@ private:
     bool m_shutDown = false;
     QList<int> m_startUpSteps;
     QList<QIcon> m_worksIcons;
+    // The platform window whose file drags the main window takes before any
+    // control under the mouse could type them in as text.
+    QPointer<QWindow> m_dragWindow;
 };
 
 } // namespace wensi::shell

@@ -54,6 +54,8 @@ public:
     void relayout();
     // The editor into its frame for the button bar size, and the barrier.
     void fitEditor();
+    // The barrier exactly behind the editor, wherever the editor is now.
+    void placeBarrier();
     void fitPanel(layout::Panel panel);
 
     // The resize handles.
@@ -77,7 +79,6 @@ private:
     void adjustForAuxiliary();
     void applyFrames(const layout::Frames &frames);
     layout::Frames currentFrames() const;
-    void placeBarrier(const QRect &rect);
     void placeSide(layout::Panel panel);
     void raiseTabs();
 
