@@ -291,6 +291,8 @@ void TestGbk::strayBytesDecodeToEscapes()
 
 void TestGbk::escapeCodePointsInAFileAreStrayBytes()
 {
+    QCOMPARE(codecBytes(0xF0080), QByteArray("\xd8\x38\xa4\x32"));
+    QCOMPARE(codecBytes(0xF00FF), QByteArray("\xd8\x38\xb0\x39"));
     for (const char32_t c : {char32_t(0xF0080), char32_t(0xF00A5), char32_t(0xF00FF)}) {
         // The group the codec writes for the escape's own code point ...
         const QByteArray group = codecBytes(c);
