@@ -1,5 +1,6 @@
 // What reaches the chapter when the author pastes or drags something into
 // the editor 超级编辑框 of the main window.
+#include "common/ui/seams/picturedroptarget.h"
 #include "document/ui/documentcontroller.h"
 #include "shell/ui/mainwindow.h"
 
@@ -186,8 +187,12 @@ void TestEditorInput::droppedFilesAreOpenedNotTyped()
     QVERIFY(f.dir.put(QByteArray("/drop.txt"), QByteArray("dropped")));
     QVERIFY(f.dir.put(QByteArray("/pic.jpg"), QByteArray("jpeg")));
     QVERIFY(f.dir.put(QByteArray("/pic.png"), QByteArray("png")));
-    QString pictureDropped;
-    f.window.setPictureDropHandler([&pictureDropped](const QString &p) { pictureDropped = p; });
+    struct Pictures : PictureDropTarget
+    {
+        QString dropped;
+        void dropPicture(const QString &path) override { dropped = path; }
+    } pictures;
+    f.window.provide<PictureDropTarget>(&pictures);
     // With automatic saving on, whatever the drop typed would also be saved.
     QTest::mouseClick(f.window.findChild<QWidget *>(QStringLiteral("自动保存按钮")), Qt::LeftButton);
     f.type(QStringLiteral("原文"));
@@ -200,7 +205,7 @@ void TestEditorInput::droppedFilesAreOpenedNotTyped()
 
     QCOMPARE(f.rawText(), chapter);
     QCOMPARE(f.temporaryText(), encode(QStringLiteral("原文")));
-    QCOMPARE(pictureDropped, picture ? f.dir.path(file) : QString());
+    QCOMPARE(pictures.dropped, picture ? f.dir.path(file) : QString());
     if (file == QByteArray("/drop.txt"))
         QCOMPARE(f.window.document()->state().name, QStringLiteral("drop.txt"));
 }
