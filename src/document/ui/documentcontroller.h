@@ -1,11 +1,10 @@
 #pragma once
 
+#include "common/ui/seams/currentdocument.h"
 #include "document/document.h"
 
 #include <QObject>
 
-class QAbstractButton;
-class QLabel;
 class QTextEdit;
 
 namespace wensi {
@@ -15,9 +14,10 @@ class Workbench;
 namespace wensi::document {
 
 // The editor's document: New, Open, Save, Save As, Print, Load, the save
-// question and the dropped file, wired to the editor 超级编辑框, the name
-// label 当前文本名标签 and the picture buttons of the editor's button bar.
-class DocumentController : public QObject
+// question and the dropped file, wired to the editor 超级编辑框 and to what
+// the editor frame shows of it (DocumentChrome: the name label and the save
+// buttons). Offers itself to the other subsystems as the CurrentDocument.
+class DocumentController : public QObject, public CurrentDocument
 {
     Q_OBJECT
 public:
@@ -26,7 +26,7 @@ public:
     const State &state() const { return m_state; }
 
     // The save question: true when the caller must stop.
-    bool askToSave();
+    bool askToSave() override;
 
     void newDocument();
     void open();
@@ -35,20 +35,21 @@ public:
     bool save(bool fromCommand = true);
     void saveAs();
     void print();
-    bool load(const QString &path);
+    bool load(const QString &path) override;
     void openDropped(const QString &path);
 
     // Works mode (set by the works directory when it opens a chapter) and
     // back; the name is the chapter's file name.
-    void setWorksMode(const QString &documentName);
-    void setFileMode();
+    void setWorksMode(const QString &documentName) override;
+    void setFileMode() override;
     void setDocumentName(const QString &name) { m_state.name = name; }
+    bool changedSinceLoad() const override { return m_state.changedSinceLoad; }
     void setChangedSinceLoad(bool changed) { m_state.changedSinceLoad = changed; }
 
     // The automatic-save button's state; on a text change with it pressed
     // the document is saved.
     bool autoSave() const;
-    void setAutoSave(bool on);
+    void setAutoSave(bool on) override;
 
     // Called on every change of the editor text by the author: shows the
     // save button, marks the text changed and saves when automatic saving
@@ -62,10 +63,6 @@ public:
     // continuation panel reads and clears it.
     bool editorClicked() const { return m_editorClicked; }
     void setEditorClicked(bool clicked) { m_editorClicked = clicked; }
-
-signals:
-    // A ".jpg"/".JPG" file dropped on the window.
-    void pictureDropped(const QString &path);
 
 private:
     void setEditorText(const Gbk &text);
