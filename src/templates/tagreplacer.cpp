@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace wensi::templates {
@@ -85,24 +86,28 @@ struct Run
 // Labels run from 1 below this bound, increasing in text order.
 constexpr quint64 kLabelEnd = quint64(1) << 62;
 
-constexpr quint32 kNoTag = 0x7FFFFFFF;
+constexpr quint32 kNoTag = 0x3FFFFFFF;
 
-// A place in the label order that holds one segment at a time. A place
-// whose segment is replaced takes one of the new segments made at that spot
-// of the text, or stays empty where it is: the heaps may still hold it, so
-// it keeps its order.
+// A place in the label order that holds one segment at a time, or a block:
+// a stretch of whole segments that lie inside one value, which the value's
+// table describes until one of them is replaced (a block's run holds the
+// table's index and the first and the end segment instead of pieces). A
+// place whose content is replaced takes one of the new segments made at
+// that spot of the text, or stays empty where it is: the heaps may still
+// hold it, so it keeps its order.
 struct Slot
 {
     quint64 label = 0;
     Run run;
-    quint32 prev = kNone; // in the text, between live segments
+    quint32 prev = kNone; // in the text, between live places
     quint32 next = kNone;
     quint32 orderPrev = kNone; // in the label order, empty places included
     quint32 orderNext = kNone;
     // The one tag whose heap holds the place for its segment, kNoTag when
     // it is held for several or none.
-    quint32 tag : 31 = kNoTag;
+    quint32 tag : 30 = kNoTag;
     quint32 alive : 1 = 0;
+    quint32 block : 1 = 0;
 };
 
 } // namespace
@@ -172,6 +177,12 @@ private:
 // the top is the tag's first occurrence. Segments are never changed, only
 // replaced; a heap entry counts while its place holds a segment that ends
 // with the tag, and is dropped when it comes to the top without.
+//
+// The whole segments of the snapshot and of every value go in as blocks,
+// described by the table made once for their bytes: one place and one heap
+// entry for each tag they hold, however many segments. A replacement that
+// reaches the first (or last) segment of a block takes just that segment
+// out; one that lands further inside cuts the whole block into segments.
 class SegmentChain
 {
 public:
@@ -182,44 +193,44 @@ public:
         , m_keys(keys)
         , m_heaps(size_t(keys.size()))
     {
-        Run current;
-        int previous = -1;
+        // The whole segments of each part stay a block until a replacement
+        // reaches into them.
+        m_parts.clear();
         for (const QByteArrayView part : parts) {
-            const char *data = part.data();
-            const qsizetype size = part.size();
-            qsizetype start = 0;
-            for (qsizetype at = 0; at < size;) {
-                const void *hit = std::memchr(data + at, marker, size_t(size - at));
-                if (!hit)
-                    break;
-                const qsizetype m = static_cast<const char *>(hit) - data;
-                const int before = m > 0 ? uchar(data[m - 1]) : previous;
-                if (before == '-') {
-                    current = join(current, newPiece(data + start, m - start));
-                    appendSegment(current);
-                    current = {};
-                    start = m;
-                }
-                at = m + 1;
-            }
-            current = join(current, newPiece(data + start, size - start));
-            if (size > 0)
-                previous = uchar(data[size - 1]);
-            m_size += size;
+            if (part.isEmpty())
+                continue;
+            pushParts(part, tableOf(part));
+            m_size += part.size();
         }
-        if (current.size > 0)
-            appendSegment(current);
-
-        const quint64 step = kLabelEnd / (quint64(m_count) + 1);
+        assembleRuns();
+        for (const Part &run : m_runs) {
+            Slot slot;
+            slot.run = run.run;
+            slot.block = run.block;
+            slot.prev = m_tail;
+            slot.alive = 1;
+            const quint32 s = m_slots.add(slot);
+            if (m_tail == kNone)
+                m_head = s;
+            else
+                m_slots[m_tail].next = s;
+            m_tail = s;
+        }
+        const quint64 step = kLabelEnd / (quint64(m_runs.size()) + 1);
         quint64 label = 0;
+        m_orderHead = m_head;
         for (quint32 s = m_head; s != kNone; s = m_slots[s].next) {
             Slot &slot = m_slots[s];
             slot.label = label += step;
             slot.orderPrev = slot.prev;
             slot.orderNext = slot.next;
         }
-        for (quint32 s = m_head; s != kNone; s = m_slots[s].next)
-            index(s, false);
+        for (quint32 s = m_head; s != kNone; s = m_slots[s].next) {
+            if (m_slots[s].block)
+                indexBlock(s);
+            else
+                index(s, false);
+        }
     }
 
     qsizetype size() const { return m_size; }
@@ -229,7 +240,14 @@ public:
         Gbk out;
         out.reserve(m_size);
         for (quint32 s = m_head; s != kNone; s = m_slots[s].next) {
-            const Run &run = m_slots[s].run;
+            const Slot &slot = m_slots[s];
+            if (slot.block) {
+                const ValueTable &table = m_tables[slot.run.first];
+                const qsizetype from = table.cuts[slot.run.last];
+                out.append(table.bytes.constData() + from, table.cuts[slot.run.size] - from);
+                continue;
+            }
+            const Run &run = slot.run;
             for (quint32 p = run.first; p != kNone; p = p == run.last ? kNone : m_pieces[p].next)
                 out.append(m_pieces[p].data, m_pieces[p].size);
         }
@@ -241,11 +259,13 @@ public:
         const qsizetype keySize = tagSize - 1;
         const qsizetype change = value.size() - tagSize;
         if (!all) {
-            const quint32 s = firstOf(id);
+            quint32 s = firstOf(id);
             if (s == kNone)
                 return true;
             if (m_size + change > maxSize)
                 return false;
+            if (m_slots[s].block)
+                s = segmentOf(s, id);
             keepValue(value);
             junction(s, keySize);
             m_size += change;
@@ -257,7 +277,10 @@ public:
         // the second), and then the second is not replaced.
         std::vector<quint32> found;
         for (quint32 s = takeFirstOf(id); s != kNone; s = takeFirstOf(id)) {
-            if (found.empty() || found.back() != s)
+            // A block is cut into its segments, which come up in turn.
+            if (m_slots[s].block)
+                spread(s);
+            else if (found.empty() || found.back() != s)
                 found.push_back(s);
         }
         std::vector<quint32> chosen;
@@ -345,6 +368,8 @@ private:
     bool endsWith(quint32 s, int id) const
     {
         const Slot &slot = m_slots[s];
+        if (slot.block)
+            return slot.alive && firstInBlock(slot, id) != kNone;
         const Gbk &key = m_keys[id];
         if (!slot.alive || slot.next == kNone || slot.run.size < quint32(key.size()))
             return false;
@@ -384,6 +409,132 @@ private:
     void push(int id, quint32 s)
     {
         heapPush(m_heaps[size_t(id)], s);
+    }
+
+    // The first segment of a block that ends with tag id, kNone if none.
+    quint32 firstInBlock(const Slot &slot, int id) const
+    {
+        const ValueTable &table = m_tables[slot.run.first];
+        const auto found = table.byTag.find(id);
+        if (found == table.byTag.end())
+            return kNone;
+        const auto it = std::lower_bound(found->second.begin(), found->second.end(), slot.run.last);
+        return it != found->second.end() && *it < slot.run.size ? *it : kNone;
+    }
+
+    // Enters a block in the heaps of the tags its segments end with.
+    void indexBlock(quint32 s)
+    {
+        Slot &slot = m_slots[s];
+        slot.tag = kNoTag;
+        for (const auto &[id, segments] : m_tables[slot.run.first].byTag) {
+            if (firstInBlock(slot, id) != kNone)
+                push(id, s);
+        }
+    }
+
+    // A new place for segment j of the table of block s, in the text and
+    // in the label order just before (or after) it.
+    quint32 segmentPlace(const Slot &blockSlot, quint32 j)
+    {
+        const ValueTable &table = m_tables[blockSlot.run.first];
+        Slot fresh;
+        fresh.run = join(Run{}, newPiece(table.bytes.constData() + table.cuts[j], table.cuts[j + 1] - table.cuts[j]));
+        fresh.alive = 1;
+        return m_slots.add(fresh);
+    }
+
+    void linkText(quint32 before, quint32 x, quint32 after)
+    {
+        m_slots[x].prev = before;
+        m_slots[x].next = after;
+        if (before == kNone)
+            m_head = x;
+        else
+            m_slots[before].next = x;
+        if (after == kNone)
+            m_tail = x;
+        else
+            m_slots[after].prev = x;
+    }
+
+    void unlinkText(quint32 x)
+    {
+        const quint32 before = m_slots[x].prev;
+        const quint32 after = m_slots[x].next;
+        if (before == kNone)
+            m_head = after;
+        else
+            m_slots[before].next = after;
+        if (after == kNone)
+            m_tail = before;
+        else
+            m_slots[after].prev = before;
+        m_slots[x].alive = 0;
+    }
+
+    // Takes the first segment of block s out into a place of its own before
+    // it; the block keeps its place and its heap entries.
+    quint32 takeFront(quint32 s)
+    {
+        const quint32 x = segmentPlace(m_slots[s], m_slots[s].run.last);
+        linkText(m_slots[s].prev, x, s);
+        placeInOrder(m_slots[s].orderPrev, &x, 1);
+        if (++m_slots[s].run.last == m_slots[s].run.size)
+            unlinkText(s);
+        index(x, false);
+        return x;
+    }
+
+    // Takes the last segment of block s out into a place of its own after it.
+    quint32 takeBack(quint32 s)
+    {
+        const quint32 x = segmentPlace(m_slots[s], m_slots[s].run.size - 1);
+        linkText(s, x, m_slots[s].next);
+        placeInOrder(s, &x, 1);
+        if (--m_slots[s].run.size == m_slots[s].run.last)
+            unlinkText(s);
+        index(x, false);
+        return x;
+    }
+
+    // Cuts block s into places of its own, one a segment; s takes the first.
+    void spread(quint32 s)
+    {
+        const Slot blockSlot = m_slots[s];
+        m_spread.clear();
+        for (quint32 j = blockSlot.run.last + 1; j < blockSlot.run.size; ++j) {
+            const quint32 x = segmentPlace(blockSlot, j);
+            m_spread.push_back(x);
+        }
+        const ValueTable &table = m_tables[blockSlot.run.first];
+        const quint32 j0 = blockSlot.run.last;
+        Slot &first = m_slots[s];
+        first.block = 0;
+        first.run = join(Run{}, newPiece(table.bytes.constData() + table.cuts[j0], table.cuts[j0 + 1] - table.cuts[j0]));
+        quint32 at = s;
+        const quint32 after = first.next;
+        for (const quint32 x : m_spread) {
+            linkText(at, x, after);
+            at = x;
+        }
+        if (!m_spread.empty())
+            placeInOrder(s, m_spread.data(), m_spread.size());
+        index(s, false);
+        for (const quint32 x : m_spread)
+            index(x, false);
+    }
+
+    // The place of the first segment of block s that ends with tag id, cut
+    // out of the block.
+    quint32 segmentOf(quint32 s, int id)
+    {
+        const quint32 first = m_slots[s].run.last;
+        const quint32 j = firstInBlock(m_slots[s], id);
+        if (j == first)
+            return takeFront(s);
+        spread(s);
+        return m_spread[j - first - 1];
     }
 
     // Enters the segment of place s in the heaps of the tags it ends with;
@@ -506,23 +657,8 @@ private:
         return uchar(p.data[p.size - 1]);
     }
 
-    void appendSegment(const Run &run)
-    {
-        Slot slot;
-        slot.run = run;
-        slot.prev = m_tail;
-        slot.alive = 1;
-        const quint32 s = m_slots.add(slot);
-        if (m_tail == kNone)
-            m_head = s;
-        else
-            m_slots[m_tail].next = s;
-        m_tail = s;
-        ++m_count;
-    }
-
     // The value of the replacements to come, with the places where a closing
-    // pair inside it is cut.
+    // pair inside it is cut and, when it holds whole segments, its table.
     void keepValue(const Gbk &value)
     {
         // The pieces point into the value: its bytes stay as long as the
@@ -532,32 +668,111 @@ private:
             || m_values.back().size() != value.size())
             m_values.push_back(value);
         m_value = QByteArrayView(m_values.back());
-        m_valueCuts.clear();
-        const char *data = m_value.constData();
-        for (qsizetype at = 1; at < m_value.size(); ++at) {
-            const void *hit = std::memchr(data + at, m_marker, size_t(m_value.size() - at));
+        m_valueTable = tableOf(m_value);
+    }
+
+    // The table of a value or part of the snapshot, made once.
+    quint32 tableOf(QByteArrayView bytes)
+    {
+        const auto known = m_tableOf.find(bytes.constData());
+        if (known != m_tableOf.end() && m_tables[known->second].bytes.size() == bytes.size())
+            return known->second;
+        ValueTable table;
+        table.bytes = bytes;
+        const char *data = bytes.constData();
+        for (qsizetype at = 1; at < bytes.size(); ++at) {
+            const void *hit = std::memchr(data + at, m_marker, size_t(bytes.size() - at));
             if (!hit)
                 break;
             const qsizetype m = static_cast<const char *>(hit) - data;
             if (data[m - 1] == '-')
-                m_valueCuts.push_back(m);
+                table.cuts.push_back(m);
             at = m;
         }
+        // Segment j runs from cut j to cut j + 1 and lies wholly inside the
+        // bytes: the tags it ends with are those of any copy of it.
+        for (quint32 j = 0; j + 1 < table.cuts.size(); ++j) {
+            qsizetype i = table.cuts[j + 1] - 1;
+            const qsizetype from = table.cuts[j];
+            m_endings.match([&]() -> int { return i >= from ? uchar(data[i--]) : -1; },
+                            [&](int id) { table.byTag[id].push_back(j); });
+        }
+        const quint32 index = quint32(m_tables.size());
+        m_tables.push_back(std::move(table));
+        m_tableOf[bytes.constData()] = index;
+        return index;
+    }
+
+    // The parts of bytes whose table is given: what lies before the first
+    // cut, the whole segments as a block, and what lies after the last cut.
+    // A part marked cut begins a new segment.
+    void pushParts(QByteArrayView bytes, quint32 tableIndex)
+    {
+        const ValueTable &table = m_tables[tableIndex];
+        const qsizetype cuts = qsizetype(table.cuts.size());
+        const auto piece = [&](qsizetype from, qsizetype to) {
+            return join(Run{}, newPiece(bytes.constData() + from, to - from));
+        };
+        m_parts.push_back({piece(0, cuts > 0 ? table.cuts[0] : bytes.size()), false, false});
+        if (cuts >= 2)
+            m_parts.push_back({Run{tableIndex, 0, quint32(cuts - 1)}, true, true});
+        if (cuts >= 1)
+            m_parts.push_back({piece(table.cuts[cuts - 1], bytes.size()), true, false});
+    }
+
+    // Joins the parts into the runs of the new places: a cut (marked, or a
+    // "-" followed by the marker where two parts meet) ends a run, and a
+    // block stands alone.
+    void assembleRuns()
+    {
+        m_runs.clear();
+        Part current{};
+        for (const Part &part : m_parts) {
+            if (!part.block && part.run.size == 0)
+                continue;
+            const bool cut = part.cut || current.block
+                || (current.run.size > 0 && lastByte(current.run) == '-' && firstByte(part.run) == uchar(m_marker));
+            if (cut && (current.block || current.run.size > 0)) {
+                m_runs.push_back(current);
+                current = {};
+            }
+            if (part.block)
+                current = part;
+            else
+                current.run = join(current.run, part.run);
+        }
+        if (current.block || current.run.size > 0)
+            m_runs.push_back(current);
     }
 
     // Replaces the occurrence that ends with segment s (the last keySize
     // bytes of s and the first byte of the next segment) by the kept value,
     // and cuts the text around it into segments again. Only three segments
     // can change: s, the next one, and the one before s when the occurrence
-    // took all of s and what follows no longer begins with the marker.
+    // took all of s and what follows no longer begins with the marker. The
+    // whole segments inside the value go in as one block.
     void junction(quint32 s, qsizetype keySize)
     {
         const quint32 n = m_slots[s].next;
-        quint32 before = m_slots[s].prev;
-        const quint32 after = m_slots[n].next;
         const Run left = dropBack(m_slots[s].run, keySize);
-        const Run right = dropFront(m_slots[n].run);
-
+        // What follows the occurrence up to the next cut: the next segment
+        // less its marker. A block gives up its first segment for it and
+        // stays where it is with the others.
+        Run right;
+        quint32 after = m_slots[n].next;
+        bool nextGone = true;
+        if (m_slots[n].block) {
+            Slot &block = m_slots[n];
+            const ValueTable &blockTable = m_tables[block.run.first];
+            const qsizetype from = blockTable.cuts[block.run.last] + 1;
+            right = join(Run{}, newPiece(blockTable.bytes.constData() + from, blockTable.cuts[block.run.last + 1] - from));
+            if (++block.run.last < block.run.size) {
+                after = n;
+                nextGone = false;
+            }
+        } else {
+            right = dropFront(m_slots[n].run);
+        }
         int following = -1;
         if (!m_value.isEmpty())
             following = uchar(m_value.at(0));
@@ -565,42 +780,26 @@ private:
             following = firstByte(right);
         Run absorbed;
         m_freed.clear();
+        quint32 before = m_slots[s].prev;
         if (left.size == 0 && before != kNone && following != uchar(m_marker)) {
+            if (m_slots[before].block)
+                before = takeBack(before);
             absorbed = m_slots[before].run;
             m_freed.push_back(before);
             before = m_slots[before].prev;
         }
         m_freed.push_back(s);
-        m_freed.push_back(n);
+        if (nextGone)
+            m_freed.push_back(n);
         for (const quint32 gone : m_freed)
             m_slots[gone].alive = 0;
 
-        // The parts in order; a part marked cut begins a new segment.
         m_parts.clear();
-        m_parts.push_back({absorbed, false});
-        m_parts.push_back({left, false});
-        qsizetype start = 0;
-        for (const qsizetype cut : m_valueCuts) {
-            m_parts.push_back({join(Run{}, newPiece(m_value.constData() + start, cut - start)), start > 0});
-            start = cut;
-        }
-        m_parts.push_back(
-            {join(Run{}, newPiece(m_value.constData() + start, m_value.size() - start)), start > 0});
-        m_parts.push_back({right, false});
-
-        m_runs.clear();
-        Run current;
-        for (const auto &[run, cut] : m_parts) {
-            if (run.size == 0)
-                continue;
-            if (cut || (current.size > 0 && lastByte(current) == '-' && firstByte(run) == uchar(m_marker))) {
-                m_runs.push_back(current);
-                current = {};
-            }
-            current = join(current, run);
-        }
-        if (current.size > 0)
-            m_runs.push_back(current);
+        m_parts.push_back({absorbed, false, false});
+        m_parts.push_back({left, false, false});
+        pushParts(m_value, m_valueTable);
+        m_parts.push_back({right, false, false});
+        assembleRuns();
 
         // The new segments take the places of the old ones, in order, and
         // new places after the last of those.
@@ -609,7 +808,8 @@ private:
         for (size_t k = 0; k < m_runs.size(); ++k) {
             const quint32 x = k < reused ? m_freed[k] : m_slots.add(Slot{});
             Slot &slot = m_slots[x];
-            slot.run = m_runs[k];
+            slot.run = m_runs[k].run;
+            slot.block = m_runs[k].block;
             slot.alive = 1;
             m_fresh.push_back(x);
         }
@@ -632,12 +832,16 @@ private:
             m_tail = at;
         else
             m_slots[after].prev = at;
-        for (size_t k = 0; k < m_fresh.size(); ++k)
-            index(m_fresh[k], k < reused);
+        for (size_t k = 0; k < m_fresh.size(); ++k) {
+            if (m_slots[m_fresh[k]].block)
+                indexBlock(m_fresh[k]);
+            else
+                index(m_fresh[k], k < reused);
+        }
     }
 
     // Links the k new places xs into the label order right after place
-    // before, and labels them. They take the top of the gap before the next
+    // before (kNone: first of all), and labels them. They take the top of the gap before the next
     // place, closely spaced: a replacement at the same spot again inserts
     // after before once more and finds most of the gap left. When there is
     // no room, the labels of a stretch around them are spread out again:
@@ -647,10 +851,13 @@ private:
     // Zito), which costs O(log n) relabellings per insertion in the long run.
     void placeInOrder(quint32 before, const quint32 *xs, size_t k)
     {
-        const quint32 after = m_slots[before].orderNext;
+        const quint32 after = before == kNone ? m_orderHead : m_slots[before].orderNext;
         quint32 at = before;
         for (size_t j = 0; j < k; ++j) {
-            m_slots[at].orderNext = xs[j];
+            if (at == kNone)
+                m_orderHead = xs[j];
+            else
+                m_slots[at].orderNext = xs[j];
             m_slots[xs[j]].orderPrev = at;
             at = xs[j];
         }
@@ -658,7 +865,8 @@ private:
         if (after != kNone)
             m_slots[after].orderPrev = at;
 
-        const quint64 lo = m_slots[before].label;
+        // Labels start at 1: the place before the first is 0.
+        const quint64 lo = before == kNone ? 0 : m_slots[before].label;
         const quint64 hi = after == kNone ? kLabelEnd : m_slots[after].label;
         if (hi - lo > k) {
             const quint64 spacing = std::min(std::max<quint64>(1, (hi - lo) >> 10), (hi - lo) / (k + 1));
@@ -700,7 +908,19 @@ private:
     struct Part
     {
         Run run;
-        bool cut;
+        bool cut = false;
+        bool block = false;
+    };
+
+    // A value's whole segments, made once for every value the pass draws:
+    // the offsets of its cuts (each a marker that begins a segment, after a
+    // "-"), and the segments, numbered from the one after the first cut,
+    // that each tag ends.
+    struct ValueTable
+    {
+        QByteArrayView bytes;
+        std::vector<qsizetype> cuts;
+        std::unordered_map<int, std::vector<quint32>> byTag;
     };
 
     const char m_marker;
@@ -713,13 +933,16 @@ private:
     std::vector<int> m_matched;
     quint32 m_head = kNone;
     quint32 m_tail = kNone;
-    quint32 m_count = 0;
     qsizetype m_size = 0;
+    quint32 m_orderHead = kNone;
     QByteArrayView m_value; // the last of m_values
-    std::vector<qsizetype> m_valueCuts;
+    quint32 m_valueTable = 0;
     std::deque<Gbk> m_values;
+    std::deque<ValueTable> m_tables;
+    std::unordered_map<const char *, quint32> m_tableOf;
     std::vector<Part> m_parts;
-    std::vector<Run> m_runs;
+    std::vector<Part> m_runs;
+    std::vector<quint32> m_spread;
     std::vector<quint32> m_freed;
     std::vector<quint32> m_fresh;
 };

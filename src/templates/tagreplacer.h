@@ -25,7 +25,9 @@ class TagEndings;
 // becomes a chain of segments cut between the two bytes of every closing
 // pair ("-&"): a tag holds its closing pair at its end only, so an
 // occurrence always ends at such a cut, each segment knows the tags that can
-// end with it, and a replacement rebuilds only the segments it touches.
+// end with it, and a replacement rebuilds only the segments it touches. The
+// segments that lie inside the snapshot or inside a value stay a block
+// described once for those bytes until a replacement reaches into them.
 class TagReplacer
 {
 public:

@@ -496,8 +496,12 @@ void TestTagPass::matchesStepByStep()
 void TestTagPass::matchesStepByStepOnRandomTexts_data()
 {
     QTest::addColumn<OrderMode>("mode");
-    QTest::newRow("无序") << OrderMode::Free;
-    QTest::newRow("同序") << OrderMode::Same;
+    QTest::addColumn<int>("valueTokens"); // the most tokens a value holds
+    QTest::newRow("无序") << OrderMode::Free << 4;
+    QTest::newRow("同序") << OrderMode::Same << 4;
+    // Long values hold many whole tags, which go in as blocks.
+    QTest::newRow("无序, long values") << OrderMode::Free << 12;
+    QTest::newRow("同序, long values") << OrderMode::Same << 12;
 }
 
 void TestTagPass::matchesStepByStepOnRandomTexts()
@@ -506,6 +510,7 @@ void TestTagPass::matchesStepByStepOnRandomTexts()
     // that values bring in tags, complete tags across the places they are
     // put, and take markers from tags around them.
     QFETCH(OrderMode, mode);
+    QFETCH(int, valueTokens);
     TestRunDir dir;
     const QList<Gbk> tokens{"&a-&", "&b-&", "&-&", "&a&b-&", "&ab-&", "&", "-", "-&", "a", "b", "x", g(u"乗")};
     std::mt19937 pick(7);
@@ -519,7 +524,7 @@ void TestTagPass::matchesStepByStepOnRandomTexts()
     for (const Gbk &tag : {Gbk("&a-&"), Gbk("&b-&"), Gbk("&-&"), Gbk("&a&b-&"), Gbk("&ab-&")}) {
         QList<Gbk> values;
         for (int v = 0; v < 4; ++v)
-            values.append(piece(4));
+            values.append(piece(valueTokens));
         putList(dir, tag, values);
     }
     for (int round = 0; round < 1500; ++round) {
