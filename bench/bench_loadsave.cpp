@@ -6,6 +6,7 @@
 
 #include "common/files.h"
 #include "common/gbk.h"
+#include "common/lineends.h"
 #include "document/document.h"
 #include "document/ui/documentcontroller.h"
 #include "shell/ui/mainwindow.h"
@@ -52,7 +53,7 @@ int main(int argc, char **argv)
     });
     // Where Save's time goes: the text out of the editor, and the atomic write.
     wensi::Gbk out;
-    const double extract = wensi::bench::bestOf(3, [&] { out = wensi::document::fileText(plain.document()->toRawText()); });
+    const double extract = wensi::bench::bestOf(3, [&] { out = wensi::lineends::fromEditor(plain.document()->toRawText(), wensi::lineends::Style::CrLf); });
     const double atomic = wensi::bench::bestOf(3, [&] { wensi::writeFileAtomically(bare, out); });
     std::printf("  of which: text out of the editor %.2f ms, atomic write %.2f ms\n", extract, atomic);
     const bool a = wensi::bench::report("Load of a 5 MB chapter", load, "read+decode+setPlainText", loadFloor, 1.3);
