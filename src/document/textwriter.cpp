@@ -6,7 +6,15 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace wensi::document {
+
+namespace {
+// A thread of a Linux process has a niceness of its own.
+constexpr int kNice = 10;
+} // namespace
 
 TextWriter::TextWriter(QObject *parent)
     : QObject(parent)
@@ -58,6 +66,9 @@ QList<TextWriter::Result> TextWriter::takeResults()
 
 void TextWriter::run()
 {
+    // Behind the user-interface thread: on a busy machine the keystroke
+    // comes first, the copy of the text a moment later.
+    ::setpriority(PRIO_PROCESS, pid_t(::gettid()), kNice);
     for (;;) {
         Job job;
         {

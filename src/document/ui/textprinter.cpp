@@ -29,7 +29,11 @@ int paintPages(const QString &text, const QFont &font, QPainter &painter, const 
         const QRectF band(0, i * page.height(), page.width(), page.height());
         painter.save();
         painter.translate(page.left(), page.top() - band.top());
-        document.drawContents(&painter, band);
+        // The layout paints every line that touches the band, the last line
+        // of the page before and the first of the next included; a band a
+        // hair smaller holds only this page's lines.
+        constexpr qreal hair = 0.01;
+        document.drawContents(&painter, band.adjusted(0, hair, 0, -hair));
         painter.restore();
         ++painted;
     }
