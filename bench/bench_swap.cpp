@@ -1,5 +1,7 @@
 // Swap conversion of a 500 KB chapter through 2,000 pairs, beside sed -f
-// with the same 2,000 s/source/target/g commands over the same file.
+// with the same 2,000 s/source/target/g commands over the same file; and a
+// 64 KB line without line feeds through a four-pair table, beside the same
+// four byte replacements with QByteArray::replace.
 
 #include "benchutil.h"
 
@@ -36,6 +38,31 @@ Gbk chapter(qsizetype bytes)
         text += "\r\n";
     }
     return text;
+}
+
+// One line of 64 KB with no line feed, every character a hit of one of the
+// four pairs, one source (暗) present only misaligned.
+bool longLine()
+{
+    const QList<std::pair<QString, QString>> pairs = {{QStringLiteral("蛋"), QStringLiteral("旦")},
+                                                      {QStringLiteral("担"), QStringLiteral("单")},
+                                                      {QStringLiteral("暗"), QStringLiteral("黯")},
+                                                      {QStringLiteral("旦单"), QStringLiteral("蛋担")}};
+    Gbk table;
+    for (const auto &[source, target] : pairs)
+        table += encode(source) + '|' + encode(target) + "\r\n";
+    const Gbk line = encode(QStringLiteral("蛋担")).repeated(64 * 1024 / 4);
+    Gbk result;
+    const double ours = bench::bestOf(3, [&] { result = swap::convert(line, table); });
+    Gbk bytewise;
+    const double theirs = bench::bestOf(3, [&] {
+        bytewise = line;
+        for (const auto &[source, target] : pairs)
+            bytewise.replace(encode(source), encode(target));
+    });
+    std::printf("64 KB line, 4 pairs: %s\n", result == line ? "back to the same text" : "changed (wrong)");
+    return bench::report("swap conversion, 64 KB line, 4 pairs", ours, "QByteArray::replace x4", theirs, 10.0)
+           && result == line;
 }
 
 } // namespace
@@ -88,5 +115,6 @@ int main(int argc, char *argv[])
                       == Gbk(result).replace("\r\n", "\n");
     std::printf("chapter %lld bytes, 2000 pairs, %lld bytes after; same result as sed: %s\n", qlonglong(text.size()),
                 qlonglong(result.size()), same ? "yes" : "no (sed is not character-aligned)");
-    return bench::report("swap conversion (read, convert, write)", ours, "sed -f, 2000 s///g", theirs, 1.0) ? 0 : 1;
+    const bool ok = bench::report("swap conversion (read, convert, write)", ours, "sed -f, 2000 s///g", theirs, 1.0);
+    return longLine() && ok ? 0 : 1;
 }

@@ -1,5 +1,8 @@
 // Character-aligned search and the line filter over a 20 MB GBK corpus,
-// beside grep -F over the same file in the same run.
+// beside grep -F over the same file in the same run; decoding beside the
+// bare GB18030 codec; and the hostile inputs of the aligned searches (a long
+// paragraph of 蛋担 holding 暗 only misaligned) beside a plain byte search
+// visiting the same candidates.
 
 #include "benchutil.h"
 
@@ -10,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 using namespace wensi;
@@ -42,6 +47,68 @@ Gbk corpus(qsizetype bytes, const Gbk &key)
         text += "\r\n";
     }
     return text;
+}
+
+// The whole corpus decoded and encoded back, beside the bare codec on the
+// same bytes; then the same corpus with a stray byte in every line.
+bool benchDecode(const Gbk &text)
+{
+    QString decoded;
+    const double ours = bench::bestOf(5, [&] { decoded = decode(text); });
+    const double theirs = bench::bestOf(5, [&] {
+        QStringDecoder codec("GB18030", QStringDecoder::Flag::Stateless);
+        decoded = codec.decode(text);
+    });
+    bool ok = bench::report("decode 20 MB", ours, "QStringDecoder GB18030", theirs, 1.5);
+    Gbk encoded;
+    const double oursEncode = bench::bestOf(5, [&] { encoded = encode(decoded); });
+    const double theirsEncode = bench::bestOf(5, [&] {
+        QStringEncoder codec("GB18030", QStringEncoder::Flag::Stateless);
+        encoded = codec.encode(decoded);
+    });
+    ok = bench::report("encode 20 MB", oursEncode, "QStringEncoder GB18030", theirsEncode, 1.5) && ok;
+
+    Gbk stray = text;
+    for (qsizetype at = stray.indexOf('\n'); at >= 0; at = stray.indexOf('\n', at + 2))
+        stray.insert(at, char(0xFF));
+    const double oursStray = bench::bestOf(5, [&] { decoded = decode(stray); });
+    ok = bench::report("decode 20 MB, a stray byte per line", oursStray, "QStringDecoder GB18030", theirs, 1.5) && ok;
+    const double oursStrayEncode = bench::bestOf(5, [&] { encoded = encode(decoded); });
+    if (encoded != stray)
+        std::printf("decode of stray bytes did not round-trip\n");
+    ok = bench::report("encode it back", oursStrayEncode, "QStringEncoder GB18030", theirsEncode, 1.5) && ok;
+    return ok && encoded == stray;
+}
+
+// One paragraph of 蛋担 (b5 b0 b5 a3), with no line feed: 暗 (b0 b5) occurs
+// at every fourth byte, never on a character. Searched up from the end and
+// replaced all, beside plain byte searches that visit the same candidates.
+bool benchHostileParagraph(qsizetype size)
+{
+    const Gbk dan = encode(QStringLiteral("蛋担"));
+    const Gbk an = encode(QStringLiteral("暗"));
+    const Gbk paragraph = dan.repeated(size / dan.size());
+    const QByteArray label = QByteArray::number(size / 1024) + " KB";
+
+    qsizetype found = 0;
+    const double up = bench::bestOf(3, [&] { found = text::findLast(paragraph, an); });
+    qsizetype candidates = 0;
+    const double byteUp = bench::bestOf(3, [&] {
+        candidates = 0;
+        for (qsizetype m = paragraph.lastIndexOf(an); m >= 0; m = m > 0 ? paragraph.lastIndexOf(an, m - 1) : -1)
+            ++candidates;
+    });
+    std::printf("%s paragraph: %lld byte candidates, found up at %lld\n", label.constData(), qlonglong(candidates),
+                qlonglong(found));
+    bool ok = bench::report(("find up, " + label).constData(), up, "lastIndexOf every candidate", byteUp, 10.0);
+
+    // Replace all of 担 (aligned every fourth byte) by 暗.
+    const Gbk dam = encode(QStringLiteral("担"));
+    Gbk replaced;
+    const double all = bench::bestOf(3, [&] { replaced = text::replaceAll(paragraph, dam, an); });
+    const double byteAll = bench::bestOf(3, [&] { replaced = Gbk(paragraph).replace(dam, an); });
+    ok = bench::report(("replace all, " + label).constData(), all, "QByteArray::replace", byteAll, 10.0) && ok;
+    return ok && found < 0;
 }
 
 } // namespace
@@ -87,5 +154,9 @@ int main(int argc, char *argv[])
     const double theirsCount = bench::bestOfCommand(5, grepCount);
     std::printf("%lld aligned occurrences\n", qlonglong(hits));
     ok = bench::report("character-aligned find all (in memory)", findAll, "grep -F -o (C locale)", theirsCount, 1.0) && ok;
+
+    ok = benchDecode(text) && ok;
+    for (const qsizetype size : {128 * 1024, 512 * 1024})
+        ok = benchHostileParagraph(size) && ok;
     return ok ? 0 : 1;
 }

@@ -7,7 +7,8 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DWENSI_BENCH=ON -
 cmake --build build/bench -j "$(nproc)"
 status=0
 for b in build/bench/bench/bench_*; do
-    [ -x "$b" ] || continue
+    # Only the programs: the folder also holds each target's *_autogen folder.
+    [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")"
     "$b" || status=1
 done

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config ccache
-    qt6-base-dev qt6-declarative-dev libqt6opengl6-dev
+    qt6-base-dev qt6-declarative-dev libqt6opengl6-dev qt6-translations-l10n
     libzip-dev zlib1g-dev libpng-dev libx11-dev libxcb-keysyms1-dev
     libgtest-dev libbenchmark-dev
     unicode-data python3

@@ -1,32 +1,219 @@
 #include "gbk.h"
 
+#include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <cstring>
+#include <memory>
 
 namespace wensi {
 
 namespace {
 
-constexpr char16_t kEscapeBase = 0xDC00;
+constexpr char32_t kEscapeBase = 0xF0000;
+
+constexpr int kLeads = 0xFE - 0x81 + 1;   // 126
+constexpr int kTrailSlots = 0xFE - 0x40 + 1;   // 191, with 0x7F, which is never valid
+// Four-byte groups counted in order: b0 0x81-0xFE, b1 0x30-0x39, b2 0x81-0xFE, b3 0x30-0x39.
+constexpr qsizetype kBmpGroups = 39420;             // 81 30 81 30 .. 84 31 A4 39
+constexpr qsizetype kSupplementaryFirst = 189000;    // 90 30 81 30 is U+10000
+constexpr qsizetype kSupplementaryGroups = 0x100000; // .. E3 32 9A 35 is U+10FFFF
+constexpr qsizetype kEscapeGroupFirst = kSupplementaryFirst + (kEscapeBase + 0x80 - 0x10000);
+constexpr qsizetype kEscapeGroupLast = kSupplementaryFirst + (kEscapeBase + 0xFF - 0x10000);
 
 bool isLead(uchar b) { return b >= 0x81 && b <= 0xFE; }
-bool isTrail(uchar b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 bool isDigit(uchar b) { return b >= 0x30 && b <= 0x39; }
 
-bool isEscape(char16_t c) { return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF; }
-
-// A unit is escaped when it is a stray byte (anything at or above 0x80 that
-// starts no valid sequence).
-bool isStray(const char *data, qsizetype size, qsizetype pos)
+qsizetype groupIndex(uchar b0, uchar b1, uchar b2, uchar b3)
 {
-    const uchar b = uchar(data[pos]);
-    return b >= 0x80 && unitLength(data, size, pos) == 1;
+    return ((qsizetype(b0 - 0x81) * 10 + (b1 - 0x30)) * kLeads + (b2 - 0x81)) * 10 + (b3 - 0x30);
 }
 
-QString decodeRun(const char *data, qsizetype size)
+// What the codec makes of every double-byte unit and of every four-byte
+// group of the Basic Multilingual Plane, kept only where it reads back as
+// the same bytes: 0 marks a unit that is no character. Filled once, with
+// one codec call each way for all pairs and one for all groups, so that
+// whatever the codec's table does with a unit, decode() and unitLength()
+// agree on it and encode() gives its bytes back.
+// For encoding, the bytes the codec gives every code point of the Basic
+// Multilingual Plane from 0x80 on (surrogates aside), kept most significant
+// byte first, with their count.
+struct Tables
+{
+    char32_t pair[kLeads * kTrailSlots] = {};
+    char32_t bmpGroup[kBmpGroups] = {};
+    quint32 bmpBytes[0x10000] = {};
+    quint8 bmpLength[0x10000] = {};
+};
+
+// The bytes encode() gives a code point, most significant first, packed, and
+// their count; 0 where the codec alone knows.
+int packedBytes(const Tables &t, char32_t c, quint32 *bytes)
+{
+    if (c < 0x80) {
+        *bytes = c;
+        return 1;
+    }
+    if (c < 0x10000) {
+        *bytes = t.bmpBytes[c];
+        return t.bmpLength[c];
+    }
+    if (c > 0x10FFFF || (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF))
+        return 0;
+    // U+10000 on are four-byte groups in order from 90 30 81 30.
+    qsizetype n = kSupplementaryFirst + (c - 0x10000);
+    const quint32 b3 = 0x30 + n % 10;
+    n /= 10;
+    const quint32 b2 = 0x81 + n % kLeads;
+    n /= kLeads;
+    const quint32 b1 = 0x30 + n % 10;
+    const quint32 b0 = 0x81 + n / 10;
+    *bytes = b0 << 24 | b1 << 16 | b2 << 8 | b3;
+    return 4;
+}
+
+// The codec's bytes for every code point of the plane from 0x80 on, in one
+// call: each followed by a line feed, which no multi-byte unit holds.
+void fillEncoding(Tables &t)
+{
+    QString all(2 * (0x10000 - 0x80 - 0x800), Qt::Uninitialized);
+    char16_t *p = reinterpret_cast<char16_t *>(all.data());
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        *p++ = char16_t(c);
+        *p++ = u'\n';
+    }
+    QStringEncoder encoder("GB18030", QStringEncoder::Flag::Stateless);
+    const QByteArray encoded = encoder.encode(all);
+    const char *at = encoded.constData();
+    const char *end = at + encoded.size();
+    for (char32_t c = 0x80; c < 0x10000 && at < end; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const char *lineFeed = static_cast<const char *>(memchr(at, '\n', size_t(end - at)));
+        if (!lineFeed)
+            return; // the rest stays 0: encoded one by one by the codec
+        const qsizetype n = lineFeed - at;
+        if (n >= 1 && n <= 4) {
+            quint32 bytes = 0;
+            for (qsizetype k = 0; k < n; ++k)
+                bytes = bytes << 8 | uchar(at[k]);
+            t.bmpBytes[c] = bytes;
+            t.bmpLength[c] = quint8(n);
+        }
+        at = lineFeed + 1;
+    }
+}
+
+// Decodes count units of width bytes each, laid out one after the other
+// with a line feed after each, and keeps the code point of every unit that
+// is exactly one character and encodes back to the same bytes.
+void fillDecoding(const Tables &t, char32_t *table, const QByteArray &units, int width)
 {
     QStringDecoder decoder("GB18030", QStringDecoder::Flag::Stateless);
-    return decoder.decode(QByteArrayView(data, size));
+    const QString decoded = decoder.decode(units);
+    const char16_t *at = reinterpret_cast<const char16_t *>(decoded.constData());
+    const char16_t *end = at + decoded.size();
+    const qsizetype count = units.size() / (width + 1);
+    for (qsizetype i = 0; i < count && at < end; ++i) {
+        const char16_t *lineFeed = at;
+        while (lineFeed < end && *lineFeed != u'\n')
+            ++lineFeed;
+        char32_t c = 0;
+        if (lineFeed - at == 1 && !QChar::isSurrogate(at[0]))
+            c = at[0];
+        else if (lineFeed - at == 2 && QChar::isHighSurrogate(at[0]) && QChar::isLowSurrogate(at[1]))
+            c = QChar::surrogateToUcs4(at[0], at[1]);
+        quint32 bytes = 0;
+        const char *unit = units.constData() + i * (width + 1);
+        quint32 expected = 0;
+        for (int k = 0; k < width; ++k)
+            expected = expected << 8 | uchar(unit[k]);
+        if (c != 0 && packedBytes(t, c, &bytes) == width && bytes == expected)
+            table[i] = c;
+        at = lineFeed + 1;
+    }
+}
+
+std::unique_ptr<Tables> buildTables()
+{
+    auto t = std::make_unique<Tables>();
+    fillEncoding(*t);
+
+    QByteArray pairs(kLeads * kTrailSlots * 3, Qt::Uninitialized);
+    char *p = pairs.data();
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            // 0x7F is no trail byte: the codec reads two units, and the
+            // slot stays 0.
+            *p++ = char(lead);
+            *p++ = char(trail);
+            *p++ = '\n';
+        }
+    }
+    fillDecoding(*t, t->pair, pairs, 2);
+
+    QByteArray groups(kBmpGroups * 5, Qt::Uninitialized);
+    p = groups.data();
+    for (qsizetype n = 0; n < kBmpGroups; ++n) {
+        *p++ = char(0x81 + n / (10 * kLeads * 10));
+        *p++ = char(0x30 + n / (10 * kLeads) % 10);
+        *p++ = char(0x81 + n / 10 % kLeads);
+        *p++ = char(0x30 + n % 10);
+        *p++ = '\n';
+    }
+    fillDecoding(*t, t->bmpGroup, groups, 4);
+    return t;
+}
+
+const Tables &tables()
+{
+    static const std::unique_ptr<Tables> t = buildTables();
+    return *t;
+}
+
+// The character of a four-byte group, or 0 when the group is none: outside
+// the assigned ranges, or one of the escapes' own code points, which is read
+// as the stray bytes it is made of.
+char32_t groupCharacter(const Tables &t, uchar b0, uchar b1, uchar b2, uchar b3)
+{
+    const qsizetype n = groupIndex(b0, b1, b2, b3);
+    if (n < kBmpGroups)
+        return t.bmpGroup[n];
+    if (n < kSupplementaryFirst || n >= kSupplementaryFirst + kSupplementaryGroups)
+        return 0;
+    if (n >= kEscapeGroupFirst && n <= kEscapeGroupLast)
+        return 0;
+    return char32_t(0x10000 + (n - kSupplementaryFirst));
+}
+
+// The character of the unit at pos and its length in bytes; a character of
+// 0 for an ASCII byte or a stray byte (length 1).
+struct Unit
+{
+    char32_t character;
+    qsizetype length;
+};
+
+inline Unit unitAt(const Tables &t, const char *data, qsizetype size, qsizetype pos)
+{
+    const uchar b0 = uchar(data[pos]);
+    if (!isLead(b0) || pos + 1 >= size)
+        return {0, 1};
+    const uchar b1 = uchar(data[pos + 1]);
+    if (isDigit(b1)) {
+        if (pos + 3 < size && isLead(uchar(data[pos + 2])) && isDigit(uchar(data[pos + 3]))) {
+            if (const char32_t c = groupCharacter(t, b0, b1, uchar(data[pos + 2]), uchar(data[pos + 3])))
+                return {c, 4};
+        }
+        return {0, 1};
+    }
+    if (b1 < 0x40 || b1 == 0xFF)
+        return {0, 1};
+    const char32_t c = t.pair[(b0 - 0x81) * kTrailSlots + (b1 - 0x40)];
+    return c ? Unit{c, 2} : Unit{0, 1};
 }
 
 } // namespace
@@ -35,16 +222,9 @@ qsizetype unitLength(const char *data, qsizetype size, qsizetype pos)
 {
     if (pos >= size)
         return 0;
-    const uchar b0 = uchar(data[pos]);
-    if (!isLead(b0) || pos + 1 >= size)
+    if (uchar(data[pos]) < 0x80)
         return 1;
-    const uchar b1 = uchar(data[pos + 1]);
-    if (isDigit(b1)) {
-        if (pos + 3 < size && isLead(uchar(data[pos + 2])) && isDigit(uchar(data[pos + 3])))
-            return 4;
-        return 1;
-    }
-    return isTrail(b1) ? 2 : 1;
+    return unitAt(tables(), data, size, pos).length;
 }
 
 bool isUnitStart(const Gbk &text, qsizetype pos)
@@ -65,60 +245,111 @@ QString decode(const Gbk &bytes)
 {
     const char *data = bytes.constData();
     const qsizetype size = bytes.size();
-    bool stray = false;
+    // A unit never gives more UTF-16 units than it has bytes, except a stray
+    // byte, whose escape takes two: room for some, grown when they come.
+    qsizetype room = size + 16;
+    QString out(room, Qt::Uninitialized);
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    qsizetype written = 0;
+    qsizetype strays = 0;
+    const Tables &t = tables();
     for (qsizetype at = 0; at < size;) {
-        if (isStray(data, size, at)) {
-            stray = true;
-            break;
-        }
-        at += unitLength(data, size, at);
-    }
-    if (!stray)
-        return decodeRun(data, size);
-
-    QString out;
-    out.reserve(size);
-    qsizetype runStart = 0;
-    for (qsizetype at = 0; at < size;) {
-        if (isStray(data, size, at)) {
-            out += decodeRun(data + runStart, at - runStart);
-            out += QChar(char16_t(kEscapeBase + uchar(data[at])));
+        const uchar b = uchar(data[at]);
+        if (b < 0x80) {
+            dst[written++] = b;
             ++at;
-            runStart = at;
             continue;
         }
-        at += unitLength(data, size, at);
+        const Unit unit = unitAt(t, data, size, at);
+        char32_t c = unit.character;
+        if (c == 0) {
+            c = kEscapeBase + b;
+            if (size + ++strays + 16 > room) {
+                room = size + 2 * strays + 16;
+                out.resize(room);
+                dst = reinterpret_cast<char16_t *>(out.data());
+            }
+        }
+        if (c < 0x10000) {
+            dst[written++] = char16_t(c);
+        } else {
+            dst[written++] = QChar::highSurrogate(c);
+            dst[written++] = QChar::lowSurrogate(c);
+        }
+        at += unit.length;
     }
-    out += decodeRun(data + runStart, size - runStart);
+    out.truncate(written);
     return out;
 }
 
 Gbk encode(const QString &text)
 {
-    const auto encodeRun = [](QStringView run) {
-        QStringEncoder encoder("GB18030", QStringEncoder::Flag::Stateless);
-        return QByteArray(encoder.encode(run));
+    const Tables &t = tables();
+    const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    // Most text takes at most two bytes a UTF-16 unit; the rest grows.
+    qsizetype room = size + size / 2 + 16;
+    Gbk out(room, Qt::Uninitialized);
+    char *dst = out.data();
+    qsizetype written = 0;
+    const auto put = [&](const char *bytes, qsizetype n) {
+        if (written + n > room) {
+            room = 2 * room + n;
+            out.resize(room);
+            dst = out.data();
+        }
+        for (qsizetype k = 0; k < n; ++k)
+            dst[written++] = bytes[k];
     };
-    const QStringView view(text);
-    qsizetype runStart = 0;
-    Gbk out;
-    for (qsizetype i = 0; i < view.size(); ++i) {
-        const char16_t c = view[i].unicode();
-        if (!isEscape(c))
+    const auto putPacked = [&](quint32 bytes, int n) {
+        char b[4];
+        for (int k = n - 1; k >= 0; --k, bytes >>= 8)
+            b[k] = char(bytes & 0xFF);
+        put(b, n);
+    };
+    // Whatever the codec makes of it: a lone surrogate, or a code point the
+    // table could not hold.
+    const auto putByCodec = [&](QStringView unit) {
+        QStringEncoder encoder("GB18030", QStringEncoder::Flag::Stateless);
+        const QByteArray bytes = encoder.encode(unit);
+        put(bytes.constData(), bytes.size());
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = src[i];
+        if (c < 0x80) {
+            if (written == room) {
+                room = 2 * room + 16;
+                out.resize(room);
+                dst = out.data();
+            }
+            dst[written++] = char(c);
             continue;
-        // A lone low surrogate: one from decode() unless a high surrogate
-        // stands right before it.
-        if (i > 0 && view[i - 1].isHighSurrogate())
+        }
+        if (!QChar::isSurrogate(c)) {
+            if (const int n = t.bmpLength[c])
+                putPacked(t.bmpBytes[c], n);
+            else
+                putByCodec(QStringView(text).sliced(i, 1));
             continue;
-        if (out.isEmpty())
-            out.reserve(text.size() * 2);
-        out += encodeRun(view.mid(runStart, i - runStart));
-        out += char(c - kEscapeBase);
-        runStart = i + 1;
+        }
+        if (!QChar::isHighSurrogate(c) || i + 1 == size || !QChar::isLowSurrogate(src[i + 1])) {
+            putByCodec(QStringView(text).sliced(i, 1));
+            continue;
+        }
+        const char32_t cp = QChar::surrogateToUcs4(c, src[i + 1]);
+        ++i;
+        if (cp >= kEscapeBase + 0x80 && cp <= kEscapeBase + 0xFF) {
+            const char b = char(cp - kEscapeBase);
+            put(&b, 1);
+            continue;
+        }
+        quint32 bytes = 0;
+        if (const int n = packedBytes(t, cp, &bytes))
+            putPacked(bytes, n);
+        else
+            putByCodec(QStringView(text).sliced(i - 1, 2));
     }
-    if (runStart == 0)
-        return encodeRun(view);
-    out += encodeRun(view.mid(runStart));
+    out.truncate(written);
     return out;
 }
 

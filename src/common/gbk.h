@@ -11,15 +11,25 @@ using Gbk = QByteArray;
 
 // Decodes GBK bytes with the GB18030 codec, so that the four-byte sequences
 // a GBK file cannot hold (emoji, rare characters typed by the author) read
-// back as what was saved. A byte that is no valid unit decodes to U+DC00 plus
-// the byte (a lone low surrogate) and encodes back to the same byte, so any
-// file survives a load and save byte for byte.
+// back as what was saved. The result is always valid UTF-16, and any byte
+// string survives decode then encode byte for byte:
+// - A unit is a character only when it is one the codec maps and maps back
+//   to the same bytes: ASCII, a double-byte pair, or a four-byte group in
+//   the assigned ranges 81 30 81 30..84 31 A4 39 (the Basic Multilingual
+//   Plane) and 90 30 81 30..E3 32 9A 35 (U+10000..U+10FFFF). Every other
+//   four-byte group is no character.
+// - A byte b of 0x80 or above that starts no character is stray and decodes
+//   to the private-use code point U+F0000 + b (U+F0080..U+F00FF, a
+//   surrogate pair); decoding goes on at the next byte. encode() turns each
+//   of these code points back into the single byte b.
+// - GB18030 could hold U+F0080..U+F00FF themselves as four-byte groups
+//   (D8 38 A4 32 to D8 38 B0 39); such a group in a file is read as the four bytes
+//   it is made of (the lead bytes escaped, the digits as they are), so the
+//   file still round-trips, and those code points typed into the editor are
+//   saved as single bytes.
 QString decode(const Gbk &bytes);
 Gbk encode(const QString &text);
 
-// Length in bytes of the unit that starts at pos: 1 for ASCII and stray
-// bytes, 2 for a double-byte character (lead 0x81-0xFE, trail 0x40-0x7E or
-// 0x80-0xFE), 4 for a GB18030 four-byte sequence. 0 at or past the end.
 // Text with line ends "\n", U+2029 (paragraph) or U+2028 (line), as the
 // editor holds it, encoded with "\r\n" line ends in one pass: a chapter of
 // several megabytes goes through this on every automatic save.
@@ -27,6 +37,12 @@ Gbk encodeLines(const QString &text);
 // The reverse: decoded, with every "\r\n" as "\n".
 QString decodeLines(const Gbk &text);
 
+// Length in bytes of the unit that starts at pos, exactly as decode() walks
+// the text: 1 for ASCII and stray bytes (also for the first byte of a pair or
+// group that is no character: the walk goes on at its second byte), 2 for a
+// double-byte character (lead 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE), 4 for
+// a four-byte character. 0 at or past the end. A line feed is never part of a
+// longer unit, so a walk may start at any line start.
 qsizetype unitLength(const char *data, qsizetype size, qsizetype pos);
 inline qsizetype unitLength(const Gbk &text, qsizetype pos)
 {

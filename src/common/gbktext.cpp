@@ -6,49 +6,54 @@ namespace wensi::text {
 
 namespace {
 
-// Byte search: glibc's memmem is several times faster than a general
-// QByteArray::indexOf for the short keys the system looks for.
-qsizetype indexOfBytes(const Gbk &hay, const Gbk &needle, qsizetype from)
-{
-    if (from < 0 || from > hay.size())
-        return -1;
-    const void *hit = memmem(hay.constData() + from, size_t(hay.size() - from), needle.constData(),
-                             size_t(needle.size()));
-    return hit ? static_cast<const char *>(hit) - hay.constData() : -1;
-}
-
-// Smallest unit start at or after pos, walking from the line start before
-// pos (a line feed is never part of a multi-byte unit).
+// Smallest unit start at or after pos, given a unit start knownStart at or
+// before pos. The walk starts at the last line start between the two when
+// there is one (a line feed is never part of a multi-byte unit): every byte
+// between knownStart and pos is looked at no more than twice, so a search
+// that moves knownStart forward with its candidates stays linear even on a
+// line of megabytes.
 qsizetype unitStartAtOrAfter(const Gbk &text, qsizetype pos, qsizetype knownStart)
 {
     qsizetype at = knownStart;
-    if (pos > 0) {
-        const qsizetype lineStart = text.lastIndexOf('\n', pos - 1) + 1;
-        if (lineStart > at)
-            at = lineStart;
+    if (pos > at) {
+        const void *lineFeed = memrchr(text.constData() + at, '\n', size_t(pos - at));
+        if (lineFeed)
+            at = static_cast<const char *>(lineFeed) - text.constData() + 1;
     }
     while (at < pos)
         at += unitLength(text, at);
     return at;
 }
 
-} // namespace
-
-qsizetype find(const Gbk &hay, const Gbk &needle, qsizetype from)
+// First occurrence at a unit start at or after from (a unit start) that
+// starts at or before last; -1 when there is none. The byte search is
+// glibc's memmem, several times faster than a general QByteArray::indexOf for
+// the short keys the system looks for.
+qsizetype findUpTo(const Gbk &hay, const Gbk &needle, qsizetype from, qsizetype last)
 {
-    if (needle.isEmpty() || from < 0)
-        return -1;
     qsizetype boundary = from;
     qsizetype searchFrom = from;
-    for (;;) {
-        const qsizetype m = indexOfBytes(hay, needle, searchFrom);
-        if (m < 0)
+    while (searchFrom <= last) {
+        const void *hit = memmem(hay.constData() + searchFrom, size_t(last + needle.size() - searchFrom),
+                                 needle.constData(), size_t(needle.size()));
+        if (!hit)
             return -1;
+        const qsizetype m = static_cast<const char *>(hit) - hay.constData();
         boundary = unitStartAtOrAfter(hay, m, boundary);
         if (boundary == m)
             return m;
         searchFrom = boundary;
     }
+    return -1;
+}
+
+} // namespace
+
+qsizetype find(const Gbk &hay, const Gbk &needle, qsizetype from)
+{
+    if (needle.isEmpty() || from < 0 || from + needle.size() > hay.size())
+        return -1;
+    return findUpTo(hay, needle, from, hay.size() - needle.size());
 }
 
 qsizetype findLast(const Gbk &hay, const Gbk &needle, qsizetype end)
@@ -57,14 +62,23 @@ qsizetype findLast(const Gbk &hay, const Gbk &needle, qsizetype end)
         return -1;
     if (end < 0 || end > hay.size())
         end = hay.size();
+    // Byte matches are found from the back; whether one starts on a unit is
+    // settled by walking forward from its line start once for the whole
+    // line, keeping the last aligned occurrence, so a long line is walked
+    // once and not once per candidate.
     qsizetype from = end - needle.size();
     while (from >= 0) {
         const qsizetype m = hay.lastIndexOf(needle, from);
         if (m < 0)
             return -1;
-        if (isUnitStart(hay, m))
-            return m;
-        from = m - 1;
+        const qsizetype lineStart = m > 0 ? hay.lastIndexOf('\n', m - 1) + 1 : 0;
+        qsizetype found = -1;
+        for (qsizetype at = findUpTo(hay, needle, lineStart, m); at >= 0;
+             at = findUpTo(hay, needle, at + unitLength(hay, at), m))
+            found = at;
+        if (found >= 0)
+            return found;
+        from = lineStart - 1;
     }
     return -1;
 }
@@ -126,13 +140,15 @@ Gbk replaceAll(const Gbk &text, const Gbk &needle, const Gbk &value)
 
 namespace {
 
-// Editor positions one unit occupies: 1, or 2 for a four-byte sequence
-// outside the Basic Multilingual Plane.
+// Editor positions (UTF-16 units) one unit occupies: 2 for a four-byte
+// character outside the Basic Multilingual Plane (leads from 0x90) and for a
+// stray byte, whose escape is a surrogate pair; 1 for everything else.
 qsizetype positionsOfUnit(const Gbk &text, qsizetype at, qsizetype len)
 {
-    if (len != 4)
-        return 1;
-    return decode(text.mid(at, 4)).size();
+    const uchar b = uchar(text[at]);
+    if (len == 4)
+        return b >= 0x90 ? 2 : 1;
+    return len == 1 && b >= 0x80 ? 2 : 1;
 }
 
 } // namespace

@@ -60,7 +60,10 @@ QString countMessage(const Gbk &needle, qsizetype count)
 std::optional<Gbk> replaceAllRegex(const Gbk &text, const Gbk &pattern, const Gbk &replacement,
                                    QString *error)
 {
-    const QRegularExpression expression(decode(pattern));
+    // "\r", "\n" and "\r\n" are line ends for the expression: "." never
+    // takes half of one, "$" matches before one. The pattern sees the text's
+    // own "\r\n".
+    const QRegularExpression expression(QStringLiteral("(*ANYCRLF)") + decode(pattern));
     if (!expression.isValid()) {
         if (error)
             *error = expression.errorString();
@@ -69,9 +72,7 @@ std::optional<Gbk> replaceAllRegex(const Gbk &text, const Gbk &pattern, const Gb
     if (pattern.isEmpty())
         return text;
     QString subject = decode(text);
-    subject.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     subject.replace(expression, decode(replacement));
-    subject.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return encode(subject);
 }
 

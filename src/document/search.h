@@ -39,9 +39,11 @@ qsizetype countBytewise(const Gbk &text, const Gbk &needle);
 // The message of a count: "【needle】出现n次".
 QString countMessage(const Gbk &needle, qsizetype count);
 
-// Replace all with needle as a regular expression over the decoded text,
-// line ends as "\n" so that "." never eats half of one. The replacement may
-// refer to groups as \1 ... \9. Nothing for an invalid expression, with the
+// Replace all with needle as a regular expression over the decoded text as
+// it is, "\r\n" line ends included, so that a pattern can join or split
+// lines; "." and "$" treat "\r\n" (and a lone "\r" or "\n") as a line end, so
+// "." never eats half of one. The replacement may refer to groups as
+// \1 ... \9. Nothing for an invalid expression, with the
 // reason in error; an empty expression changes nothing.
 std::optional<Gbk> replaceAllRegex(const Gbk &text, const Gbk &pattern, const Gbk &replacement,
                                    QString *error = nullptr);

@@ -9,7 +9,9 @@
 namespace wensi::shell {
 
 // Deletes the download folder "\tmp\" with everything in it, as the program
-// ends. A missing folder is no error.
+// ends. A missing folder is no error. Symbolic links are removed as links,
+// never followed: a "tmp" that is a link, or a link inside it, leaves the
+// folder it points to whole.
 bool removeDownloads(const RunDir &runDir);
 
 // The maker's web site opened by 官网: key 地址 of section 官网 in "\配置.ini".

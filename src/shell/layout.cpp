@@ -201,14 +201,9 @@ int rightAnchoredLeft(const QString &control, int panelWidth)
     return 0;
 }
 
-QRect barrierForFit(const QRect &f)
+QRect barrierBehind(const QRect &editorInWindow)
 {
-    return QRect(f.left() + 10, f.top() + 50, f.width() - 10, f.height() - 10);
-}
-
-QRect barrierAfterResize(const QRect &f)
-{
-    return QRect(f.left() + 12, f.top() + 88, f.width() - 12, f.height() - 48);
+    return editorInWindow.translated(-2, -2);
 }
 
 QRect backdropFor(const QRect &m)

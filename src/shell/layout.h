@@ -86,10 +86,9 @@ QPoint stripPosition(const Input &input);
 QList<QString> rightAnchoredControls();
 int rightAnchoredLeft(const QString &control, int panelWidth);
 
-// The barrier 屏障框 in backdrop coordinates for an editor frame, when the
-// editor is fitted and after the window changed size.
-QRect barrierForFit(const QRect &editorFrame);
-QRect barrierAfterResize(const QRect &editorFrame);
+// The barrier 屏障框 in backdrop coordinates: exactly behind the editor,
+// given in main-window coordinates (the backdrop lies 2 pixels inside).
+QRect barrierBehind(const QRect &editorInWindow);
 
 // The backdrop window on the main window's rectangle: 2 pixels inside.
 QRect backdropFor(const QRect &mainWindow);

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <random>
+
 using namespace wensi;
 
 namespace {
@@ -29,6 +31,9 @@ private slots:
     void characterCount();
     void filterLines_data();
     void filterLines();
+    void searchesAgreeWithAWalkFromTheStart();
+    void longParagraphWithMisalignedCandidates();
+    void positionsCountUtf16Units();
 };
 
 void TestGbkText::find_data()
@@ -71,6 +76,13 @@ void TestGbkText::findLast_data()
     QTest::newRow("nominal: before an end") << g(u"无下无") << g(u"无") << 4 << 0;
     QTest::newRow("gbk: misaligned skipped") << g(u"暗蛋担") << g(u"暗") << -1 << 0;
     QTest::newRow("edge: none") << g(u"蛋担") << g(u"暗") << -1 << -1;
+    QTest::newRow("gbk: only misaligned on the last line, found on the one before")
+        << g(u"暗\r\n蛋担蛋担") << g(u"暗") << -1 << 0;
+    QTest::newRow("gbk: aligned before misaligned on one line") << g(u"暗蛋担蛋担") << g(u"暗") << -1 << 0;
+    QTest::newRow("nominal: needle across a line end") << QByteArray("a\r\nb a\r\nb") << QByteArray("a\r\nb") << -1 << 5;
+    QTest::newRow("nominal: needle across a line end, before an end") << QByteArray("a\r\nb a\r\nb") << QByteArray("a\r\nb") << 8 << 0;
+    QTest::newRow("gbk: stray byte shifts the walk") << QByteArray("\x80\xb0\xb5") << g(u"暗") << -1 << 1;
+    QTest::newRow("gbk: group outside the ranges walks bytewise") << QByteArray("\x84\x31\xa5\x30") << QByteArray("1") << -1 << 1;
 }
 
 void TestGbkText::findLast()
@@ -144,6 +156,8 @@ void TestGbkText::positions_data()
     QTest::newRow("mixed") << g(u"a天b") << 2 << 3;
     QTest::newRow("emoji counts two positions") << g(u"😀a") << 2 << 4;
     QTest::newRow("past the end") << g(u"ab") << 9 << 2;
+    QTest::newRow("stray byte counts two positions") << QByteArray("\xff" "a") << 2 << 1;
+    QTest::newRow("group outside the ranges counts per byte") << QByteArray("\x84\x31\xa5\x30" "a") << 6 << 4;
 }
 
 void TestGbkText::positions()
@@ -195,6 +209,101 @@ void TestGbkText::filterLines()
     QByteArray out("kept:");
     text::filterLines(source, key, out);
     QCOMPARE(out, "kept:" + lines);
+}
+
+void TestGbkText::searchesAgreeWithAWalkFromTheStart()
+{
+    // Random texts of pieces that meet at every kind of boundary, searched
+    // for random keys; the reference walks the units from the first byte and
+    // tries every unit start.
+    const QList<QByteArray> pieces = {g(u"蛋"), g(u"担"), g(u"暗"), "\x81\x5c", "\\", "\xff", "\x84\x31\xa5\x30",
+                                      "\x94\x39\xfc\x36", "\r\n", "\n", "a", "\xb5", "\xb0"};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 400; ++round) {
+        QByteArray hay;
+        const int count = int(rng() % 60);
+        for (int k = 0; k < count; ++k)
+            hay += pieces[rng() % pieces.size()];
+        QByteArray needle = pieces[rng() % pieces.size()];
+        if (rng() % 2)
+            needle += pieces[rng() % pieces.size()];
+        QList<qsizetype> starts;
+        for (qsizetype at = 0; at < hay.size(); at += unitLength(hay, at))
+            starts.append(at);
+        QList<qsizetype> hits;
+        for (const qsizetype at : starts) {
+            if (hay.mid(at, needle.size()) == needle)
+                hits.append(at);
+        }
+        const QByteArray where = "round " + QByteArray::number(round);
+        for (const qsizetype from : starts) {
+            qsizetype expected = -1;
+            for (const qsizetype h : hits) {
+                if (h >= from) {
+                    expected = h;
+                    break;
+                }
+            }
+            QVERIFY2(text::find(hay, needle, from) == expected, where.constData());
+        }
+        for (qsizetype end = 0; end <= hay.size(); ++end) {
+            qsizetype expected = -1;
+            for (const qsizetype h : hits) {
+                if (h + needle.size() <= end)
+                    expected = h;
+            }
+            QVERIFY2(text::findLast(hay, needle, end) == expected, where.constData());
+        }
+    }
+}
+
+void TestGbkText::longParagraphWithMisalignedCandidates()
+{
+    // One paragraph of 蛋担 (b5 b0 b5 a3) without a line feed: 暗 (b0 b5)
+    // is a byte match at every fourth byte and never a character. Searching
+    // it once took time growing with the square of its length (seconds for
+    // this one; bench_textcore measures it).
+    const int size = 128 * 1024;
+    const QByteArray an = g(u"暗");
+    const QByteArray paragraph = g(u"蛋担").repeated(size / 4);
+    QCOMPARE(text::findLast(paragraph, an), -1);
+    QCOMPARE(text::find(paragraph, an), -1);
+    QCOMPARE(text::findAll(paragraph, an).size(), 0);
+    // The one real 暗, at the start or at the end.
+    QCOMPARE(text::findLast(an + paragraph, an), 0);
+    QCOMPARE(text::findLast(paragraph + an, an), size);
+    QCOMPARE(text::findLast(paragraph + an + paragraph, an), size);
+    QCOMPARE(text::find(paragraph + an, an), size);
+    // Replace all over the whole line: every 担, none of the misaligned 暗.
+    const QByteArray replaced = text::replaceAll(paragraph, g(u"担"), an);
+    QCOMPARE(replaced, g(u"蛋暗").repeated(size / 4));
+    QCOMPARE(text::replaceAll(paragraph, an, g(u"黯")), paragraph);
+}
+
+void TestGbkText::positionsCountUtf16Units()
+{
+    // The editor's positions are the UTF-16 units of the decoded text: the
+    // conversion agrees with decode() at every unit start, whatever the
+    // bytes.
+    std::mt19937 rng(11);
+    for (int round = 0; round < 200; ++round) {
+        QByteArray bytes;
+        const int count = int(rng() % 40);
+        for (int k = 0; k < count; ++k) {
+            switch (rng() % 4) {
+            case 0: bytes += char(rng() % 256); break;
+            case 1: bytes += g(u"天"); break;
+            case 2: bytes += "\x94\x39\xfc\x36"; break;
+            default: bytes += "\x84\x31\xa5\x30"; break;
+            }
+        }
+        bytes.replace('\r', 'r'); // "\r\n" counts one position; not here
+        for (qsizetype at = 0; at <= bytes.size(); at += qMax<qsizetype>(unitLength(bytes, at), 1)) {
+            const qsizetype pos = decode(bytes.left(at)).size();
+            QCOMPARE(text::editorPosOf(bytes, at), pos);
+            QCOMPARE(text::byteOffsetOf(bytes, pos), at);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGbkText)

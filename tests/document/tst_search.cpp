@@ -69,6 +69,14 @@ void TestSearch::findUp_data()
     QTest::newRow("gbk: no match from a second byte") << g(u"蛋担丙丙") << g(u"暗") << 4 << std::optional<Stretch>();
     QTest::newRow("edge: nothing found") << g(u"甲乙丙") << g(u"丁") << 3 << std::optional<Stretch>();
     QTest::newRow("edge: caret at the start") << g(u"甲乙") << g(u"甲") << 0 << std::optional<Stretch>();
+    // A paragraph of 128 KB holding 暗 only across 蛋担: once seconds of
+    // work, now one walk (bench_textcore measures it).
+    QTest::newRow("gbk: long paragraph, only misaligned") << g(u"蛋担").repeated(32 * 1024) << g(u"暗") << 64 * 1024
+                                                            << std::optional<Stretch>();
+    QTest::newRow("gbk: long paragraph, the one 暗 at its start")
+        << g(u"暗") + g(u"蛋担").repeated(32 * 1024) << g(u"暗") << 64 * 1024 + 1 << std::optional(Stretch{0, 1});
+    QTest::newRow("positions: a stray byte counts two") << QByteArray("\xff") + g(u"甲乙") << g(u"甲") << 4
+                                                          << std::optional(Stretch{2, 1});
 }
 
 void TestSearch::findUp()
@@ -130,6 +138,11 @@ void TestSearch::replaceRegex_data()
     QTest::newRow("regex: lazy quantifier") << g(u"「甲」「乙」") << g(u"「.*?」") << g(u"□") << g(u"□□");
     QTest::newRow("regex: group reference") << g(u"张三李四") << g(u"(张三)(李四)") << QByteArray("\\2\\1") << g(u"李四张三");
     QTest::newRow("regex: Chinese words") << g(u"他说，他笑") << g(u"他") << g(u"她") << g(u"她说，她笑");
+    QTest::newRow("regex: line ends are in the text") << g(u"甲\r\n乙") << QByteArray("\\r\\n") << QByteArray("|") << g(u"甲|乙");
+    QTest::newRow("regex: empty lines removed") << g(u"甲\r\n\r\n\r\n乙\r\n") << QByteArray("(\\r\\n)+") << QByteArray("\r\n") << g(u"甲\r\n乙\r\n");
+    QTest::newRow("regex: $ before the line end") << g(u"甲乙\r\n") << g(u"乙$") << g(u"丙") << g(u"甲丙\r\n");
+    QTest::newRow("gbk: a stray byte leaves the rest matchable") << QByteArray("\xcc\xec\xff") + g(u"他说") << g(u"他") << g(u"她") << QByteArray("\xcc\xec\xff") + g(u"她说");
+    QTest::newRow("gbk: . takes a stray byte as one character") << QByteArray("a\x80" "b") << QByteArray("a.b") << QByteArray("x") << QByteArray("x");
     QTest::newRow("edge: empty expression changes nothing") << g(u"甲乙") << QByteArray() << QByteArray("x") << g(u"甲乙");
     QTest::newRow("edge: no match") << g(u"甲乙") << g(u"丙") << QByteArray("x") << g(u"甲乙");
 }

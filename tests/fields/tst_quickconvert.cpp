@@ -37,6 +37,7 @@ private slots:
     void wordRules();
     void codeRuleDrawsEachOccurrence();
     void codeIsARegularExpression();
+    void codeMatchesBesideStrayBytes();
     void drawnLineThatMatchesIsHitNext();
     void drawnLineIsLiteral();
     void badCodeReplacesNothing_data();
@@ -119,6 +120,17 @@ void TestQuickConvert::codeIsARegularExpression()
     QVERIFY(dir.put("\\tihuan\\[x].h", "Z\r\n"));
     QCOMPARE(convertText(dir.runDir(), "a.c|[x]", "abc a.c", opts()).text, QByteArray("Z Z"));
     QCOMPARE(convertText(dir.runDir(), g(u"天.|[x]"), g(u"天下无双"), opts()).text, g(u"Z无双"));
+}
+
+void TestQuickConvert::codeMatchesBesideStrayBytes()
+{
+    // A byte that is no character, in the chapter and in the drawn line:
+    // the code still matches, and every other byte stays as it was.
+    TestRunDir dir;
+    QVERIFY(dir.put("\\tihuan\\[x].h", "Z\x80\r\n"));
+    const ConvertResult r = convertText(dir.runDir(), g(u"天.|[x]"), "\xff" + g(u"天下无双") + "\x84\x31\xa5\x30", opts());
+    QVERIFY(r.errors.isEmpty());
+    QCOMPARE(r.text, "\xff" "Z\x80" + g(u"无双") + "\x84\x31\xa5\x30");
 }
 
 void TestQuickConvert::drawnLineThatMatchesIsHitNext()

@@ -212,9 +212,7 @@ void TestLayout::handlesAroundAPanel()
 
 void TestLayout::barrierAndBackdrop()
 {
-    const QRect frame(20, 60, 1229, 632);
-    QCOMPARE(barrierForFit(frame), QRect(30, 110, 1219, 622));
-    QCOMPARE(barrierAfterResize(frame), QRect(32, 148, 1217, 584));
+    QCOMPARE(barrierBehind(QRect(26, 124, 1217, 586)), QRect(24, 122, 1217, 586));
     QCOMPARE(backdropFor(QRect(50, 50, 1284, 797)), QRect(52, 52, 1280, 793));
 }
 

@@ -2,9 +2,13 @@
 
 // A stand-in for the main window in panel tests: the editor, the named
 // frames, the auxiliary and cloud tab pages, and whatever toolbar buttons
-// and menus a test adds. Panels fill it exactly as they fill the shell.
+// and menus a test adds. Panels fill it exactly as they fill the shell. Like
+// the shell it offers the auxiliary panel and the status fields; a test adds
+// the services of other subsystems with provide().
 
 #include "common/ui/dialogs.h"
+#include "common/ui/seams/auxiliarypanel.h"
+#include "common/ui/seams/statusfields.h"
 #include "common/ui/workbench.h"
 
 #include <QAction>
@@ -15,9 +19,11 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <array>
+
 namespace wensi::test {
 
-class TestWorkbench : public Workbench
+class TestWorkbench : public Workbench, public AuxiliaryPanel, public StatusFields
 {
 public:
     TestWorkbench(RunDir runDir, Dialogs &dialogs)
@@ -50,6 +56,8 @@ public:
             m_auxiliary->widget(i)->resize(1280, 150);
         for (int i = 0; i < m_cloud->count(); ++i)
             m_cloud->widget(i)->resize(400, 355);
+        provide<AuxiliaryPanel>(this);
+        provide<StatusFields>(this);
     }
 
     QWidget &window() { return m_window; }
@@ -76,6 +84,31 @@ public:
     void setDescription(const QString &text) override { description = text; }
     void addTip(QWidget *, const QString &) override {}
     QMenu *menu(const QString &title) const override { return m_menus.value(title); }
+
+    // The auxiliary panel: its frame, shown on a page of its tab control.
+    void showPage(int page) override
+    {
+        QWidget *panel = m_frames.value(QStringLiteral("第二辅助外形框"));
+        panel->show();
+        panel->raise();
+        m_auxiliary->setCurrentIndex(page);
+    }
+    int shownPage() const override
+    {
+        return m_frames.value(QStringLiteral("第二辅助外形框"))->isHidden() ? -1 : m_auxiliary->currentIndex();
+    }
+
+    void setField(StatusField field, const QString &text) override
+    {
+        if (field == StatusField::Description)
+            description = text;
+        else
+            m_fields[size_t(field)] = text;
+    }
+    QString field(StatusField field) const override
+    {
+        return field == StatusField::Description ? description : m_fields[size_t(field)];
+    }
 
     // The last text written into the status bar's description field.
     QString description;
@@ -116,6 +149,7 @@ protected:
     QHash<QString, QWidget *> m_frames;
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
+    std::array<QString, size_t(StatusField::Description) + 1> m_fields;
 };
 
 } // namespace wensi::test

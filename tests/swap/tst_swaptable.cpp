@@ -68,6 +68,12 @@ void TestSwapTable::convert_data()
     QTest::newRow("skip: a line ending in its bar deletes nothing") << g(u"的|") << g(u"我的书") << g(u"我的书");
     QTest::newRow("line feeds alone end lines too") << QByteArray("a|b\nc|d") << QByteArray("ac") << QByteArray("bd");
     QTest::newRow("empty table") << QByteArray() << g(u"甲") << g(u"甲");
+    QTest::newRow("gbk: a stray byte keeps its place") << g(u"甲|乙") << QByteArray("\xff") + g(u"甲") + "\x80"
+                                                        << QByteArray("\xff") + g(u"乙") + "\x80";
+    // A 64 KB line without line feeds, every character a hit, 暗 only across
+    // characters: once seconds of work (bench_swap measures it).
+    QTest::newRow("long line: four pairs") << g(u"蛋|旦\r\n担|单\r\n暗|黯\r\n旦单|担蛋") << g(u"蛋担").repeated(16 * 1024)
+                                           << g(u"担蛋").repeated(16 * 1024);
 }
 
 void TestSwapTable::convert()

@@ -2,9 +2,12 @@
 
 #include "common/rundir.h"
 
+#include <QPointer>
 #include <QString>
 
-#include <functional>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
 class QAction;
 class QMenu;
@@ -13,18 +16,16 @@ class QWidget;
 
 namespace wensi {
 
-namespace document {
-class DocumentController;
-}
-
-// The value fields of the status bar 码字_状态条.
-enum class StatusField { User, LineCount, CurrentLine, CharacterCount, Task, Monitor, Description };
-
 class Dialogs;
 
 // What the shell offers the subsystems' panels. The shell owns the main
 // window, its frames and the editor; each subsystem fills its own frames
 // and pages through this interface and never reaches into the shell.
+//
+// Beyond the frames, subsystems meet through services: small typed
+// interfaces (common/ui/seams/) that one subsystem provides at its start-up
+// step and the others ask for by type. A panel looks up its own controls by
+// name, never those of another subsystem.
 class Workbench
 {
 public:
@@ -51,34 +52,51 @@ public:
     // nullptr when there is none.
     virtual QAction *toolbarAction(const QString &text) const = 0;
 
+    // A menu of the menu tree by its title ("文件", "编辑框右键", "字段编辑",
+    // "透明模式" ...): a subsystem adds its items or pops it up; nullptr for
+    // an unknown title.
+    virtual QMenu *menu(const QString &title) const = 0;
+
     // The status bar's description field.
     virtual void setDescription(const QString &text) = 0;
     // Shows tip in the description field while the mouse moves over control.
     virtual void addTip(QWidget *control, const QString &tip) = 0;
 
-    // The later additions have defaults so that a test double written
-    // against the first form of this interface still compiles.
+    // The service T, or nullptr while no subsystem offers it: the caller
+    // then goes without it quietly. Ask when it is needed, not once at
+    // construction, so that the order of the start-up steps does not matter.
+    template<class T>
+    T *service() const
+    {
+        const auto found = m_services.find(std::type_index(typeid(T)));
+        if (found == m_services.end() || (found->second.guarded && !found->second.owner))
+            return nullptr;
+        return static_cast<T *>(found->second.service);
+    }
 
-    // A value field of the status bar; Description is setDescription.
-    virtual void setStatusField(StatusField, const QString &) {}
-    virtual QString statusField(StatusField) const { return QString(); }
+    // Offers provider as the service T, replacing an earlier one; nullptr
+    // withdraws it. A provider that is a QObject is withdrawn when it is
+    // destroyed.
+    template<class T>
+    void provide(T *provider)
+    {
+        const std::type_index key(typeid(T));
+        if (!provider) {
+            m_services.erase(key);
+            return;
+        }
+        QObject *owner = dynamic_cast<QObject *>(provider);
+        m_services[key] = Entry{provider, owner, owner != nullptr};
+    }
 
-    // A menu of the menu tree by its title ("文件", "编辑框右键", "字段编辑",
-    // "透明模式" ...): a subsystem adds its items or pops it up; nullptr for
-    // an unknown title.
-    virtual QMenu *menu(const QString &) const { return nullptr; }
-
-    // The document operations of the editor: Load, Save, the save question,
-    // the save mode and document name (see document/ui/documentcontroller.h).
-    virtual document::DocumentController *document() const { return nullptr; }
-
-    // A ".jpg" or ".JPG" file dropped on the main window goes to this
-    // handler (the annotation picture); without one it is ignored.
-    virtual void setPictureDropHandler(std::function<void(const QString &path)>) {}
-
-    // Whether the author is signed in to the cloud library: decides whether
-    // the toolbar button 用户 shows the account or the sign-in panel.
-    virtual void setSignedIn(bool) {}
+private:
+    struct Entry
+    {
+        void *service = nullptr;
+        QPointer<QObject> owner;
+        bool guarded = false;
+    };
+    std::unordered_map<std::type_index, Entry> m_services;
 };
 
 } // namespace wensi

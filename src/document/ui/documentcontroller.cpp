@@ -2,11 +2,13 @@
 
 #include "common/ui/dialogs.h"
 #include "common/ui/editorops.h"
+#include "common/ui/seams/activework.h"
+#include "common/ui/seams/documentchrome.h"
+#include "common/ui/seams/picturedroptarget.h"
+#include "common/ui/seams/statusfields.h"
 #include "common/ui/workbench.h"
 #include "textprinter.h"
 
-#include <QAbstractButton>
-#include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextDocument>
@@ -31,6 +33,7 @@ DocumentController::DocumentController(Workbench &workbench, QObject *parent)
 {
     connect(m_editor, &QTextEdit::textChanged, this, &DocumentController::textChanged);
     connect(&m_writer, &TextWriter::finished, this, &DocumentController::takeAutoSaveResults, Qt::QueuedConnection);
+    workbench.provide<CurrentDocument>(this);
 }
 
 DocumentController::~DocumentController() = default;
@@ -163,7 +166,8 @@ void DocumentController::openDropped(const QString &path)
         if (load(path))
             m_state.name = fileName(path);
     } else if (isDroppedPicture(path)) {
-        emit pictureDropped(path);
+        if (auto *target = m_workbench.service<PictureDropTarget>())
+            target->dropPicture(path);
     }
 }
 
@@ -188,14 +192,14 @@ void DocumentController::setDocumentName(const QString &name)
 
 bool DocumentController::autoSave() const
 {
-    auto *button = m_workbench.mainWindow()->findChild<QAbstractButton *>(QStringLiteral("自动保存按钮"));
-    return button && button->isChecked();
+    const auto *chrome = m_workbench.service<DocumentChrome>();
+    return chrome && chrome->autoSave();
 }
 
 void DocumentController::setAutoSave(bool on)
 {
-    if (auto *button = m_workbench.mainWindow()->findChild<QAbstractButton *>(QStringLiteral("自动保存按钮")))
-        button->setChecked(on);
+    if (auto *chrome = m_workbench.service<DocumentChrome>())
+        chrome->setAutoSave(on);
     m_autoSaveFailing = false;
 }
 
@@ -273,7 +277,8 @@ QString DocumentController::rawText() const
 void DocumentController::showCurrentLine()
 {
     const int line = m_editor->textCursor().blockNumber() + 1;
-    m_workbench.setStatusField(StatusField::CurrentLine, QString::number(line));
+    if (auto *status = m_workbench.service<StatusFields>())
+        status->setField(StatusField::CurrentLine, QString::number(line));
 }
 
 void DocumentController::setEditorText(const Gbk &text, lineends::Style style)
@@ -288,14 +293,14 @@ void DocumentController::setEditorText(const Gbk &text, lineends::Style style)
 
 void DocumentController::setNameLabel(const QString &name)
 {
-    if (auto *label = m_workbench.mainWindow()->findChild<QLabel *>(QStringLiteral("当前文本名标签")))
-        label->setText(nameLabel(name));
+    if (auto *chrome = m_workbench.service<DocumentChrome>())
+        chrome->setNameLabel(nameLabel(name));
 }
 
 void DocumentController::setSaveButtonShown(bool shown)
 {
-    if (auto *button = m_workbench.mainWindow()->findChild<QWidget *>(QStringLiteral("文本保存按钮")))
-        button->setVisible(shown);
+    if (auto *chrome = m_workbench.service<DocumentChrome>())
+        chrome->setSaveButtonShown(shown);
 }
 
 void DocumentController::setTitle(const QString &title)
@@ -305,8 +310,8 @@ void DocumentController::setTitle(const QString &title)
 
 Gbk DocumentController::worksFolder() const
 {
-    auto *label = m_workbench.mainWindow()->findChild<QLabel *>(QStringLiteral("激活路径标签"));
-    return label ? encode(label->text()) : Gbk();
+    const auto *work = m_workbench.service<ActiveWork>();
+    return work ? work->folder() : Gbk();
 }
 
 } // namespace wensi::document

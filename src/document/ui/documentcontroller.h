@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/seams/currentdocument.h"
 #include "document/document.h"
 #include "document/textwriter.h"
 #include "textmirror.h"
@@ -8,8 +9,6 @@
 #include <QObject>
 #include <QPointer>
 
-class QAbstractButton;
-class QLabel;
 class QTextEdit;
 
 namespace wensi {
@@ -19,9 +18,10 @@ class Workbench;
 namespace wensi::document {
 
 // The editor's document: New, Open, Save, Save As, Print, Load, the save
-// question and the dropped file, wired to the editor 超级编辑框, the name
-// label 当前文本名标签 and the picture buttons of the editor's button bar.
-class DocumentController : public QObject
+// question and the dropped file, wired to the editor 超级编辑框 and to what
+// the editor frame shows of it (DocumentChrome: the name label and the save
+// buttons). Offers itself to the other subsystems as the CurrentDocument.
+class DocumentController : public QObject, public CurrentDocument
 {
     Q_OBJECT
 public:
@@ -34,7 +34,7 @@ public:
     // The save question: true when the caller must stop. Waits for the
     // automatic saves on their way first, so that it asks only about text
     // that is not on disk.
-    bool askToSave();
+    bool askToSave() override;
 
     void newDocument();
     void open();
@@ -44,20 +44,21 @@ public:
     bool save(bool fromCommand = true);
     void saveAs();
     void print();
-    bool load(const QString &path);
+    bool load(const QString &path) override;
     void openDropped(const QString &path);
 
     // Works mode (set by the works directory when it opens a chapter) and
     // back; the name is the chapter's file name.
-    void setWorksMode(const QString &documentName);
-    void setFileMode();
+    void setWorksMode(const QString &documentName) override;
+    void setFileMode() override;
     void setDocumentName(const QString &name);
+    bool changedSinceLoad() const override { return m_state.changedSinceLoad; }
     void setChangedSinceLoad(bool changed) { m_state.changedSinceLoad = changed; }
 
     // The automatic-save button's state; on a text change with it pressed
     // the document is saved.
     bool autoSave() const;
-    void setAutoSave(bool on);
+    void setAutoSave(bool on) override;
 
     // Called on every change of the editor text by the author: shows the
     // save button, marks the text changed and saves when automatic saving
@@ -78,10 +79,6 @@ public:
     // continuation panel reads and clears it.
     bool editorClicked() const { return m_editorClicked; }
     void setEditorClicked(bool clicked) { m_editorClicked = clicked; }
-
-signals:
-    // A ".jpg"/".JPG" file dropped on the window.
-    void pictureDropped(const QString &path);
 
 private:
     void setEditorText(const Gbk &text, lineends::Style style);

@@ -6,6 +6,8 @@
 #include "stylepanel.h"
 #include "transformpanel.h"
 
+#include "common/ui/workbench.h"
+
 namespace wensi::document {
 
 EditorTools::EditorTools(Workbench &workbench, QObject *parent)
@@ -16,11 +18,23 @@ EditorTools::EditorTools(Workbench &workbench, QObject *parent)
     , m_layout(new LayoutPanel(workbench, this))
     , m_backups(new BackupPanel(workbench, this))
 {
+    workbench.provide<SearchBoxes>(this);
 }
 
 void EditorTools::advanceBackupRotation()
 {
     m_backups->advanceRotation();
+}
+
+Gbk EditorTools::searchText() const
+{
+    return m_search->searchText();
+}
+
+void EditorTools::setSearchText(const Gbk &text)
+{
+    m_search->setSearchText(text);
+    m_style->setWord(text);
 }
 
 } // namespace wensi::document

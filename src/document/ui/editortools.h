@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ui/seams/searchboxes.h"
+
 #include <QObject>
 
 namespace wensi {
@@ -16,14 +18,18 @@ class TransformPanel;
 
 // The editor's tools in their panels: transforms, search, size, spacing and
 // colour, automatic layout and the backups tab. The shell creates this once
-// and calls advanceBackupRotation at its start-up step.
-class EditorTools : public QObject
+// and calls advanceBackupRotation at its start-up step. Offers the search
+// boxes of its panels to the other subsystems.
+class EditorTools : public QObject, public SearchBoxes
 {
     Q_OBJECT
 public:
     EditorTools(Workbench &workbench, QObject *parent = nullptr);
 
     void advanceBackupRotation();
+
+    Gbk searchText() const override;
+    void setSearchText(const Gbk &text) override;
 
     TransformPanel &transforms() const { return *m_transforms; }
     SearchPanel &search() const { return *m_search; }

@@ -106,6 +106,12 @@ Gbk SearchPanel::searchText() const
     return m_searchBox ? editorops::fromEditorText(m_searchBox->toPlainText()) : Gbk();
 }
 
+void SearchPanel::setSearchText(const Gbk &text)
+{
+    if (m_searchBox)
+        m_searchBox->setPlainText(editorops::toEditorText(text));
+}
+
 void SearchPanel::findDown()
 {
     const Gbk text = editorops::text(m_editor);

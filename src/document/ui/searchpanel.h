@@ -28,13 +28,15 @@ public:
     void replaceAll();
     void pasteIntoSearchBox();
 
+    // The text of 查找框.
+    Gbk searchText() const;
+    void setSearchText(const Gbk &text);
+
 protected:
     // The search box is one line: Enter adds no line break to it.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Gbk searchText() const;
-
     Workbench &m_workbench;
     QTextEdit *m_editor;
     QTextEdit *m_searchBox = nullptr;

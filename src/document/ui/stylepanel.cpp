@@ -69,7 +69,7 @@ StylePanel::StylePanel(Workbench &workbench, QObject *parent)
         buildColourPanel(frame);
     if (QAction *font = workbench.toolbarAction(QStringLiteral("字体")))
         connect(font, &QAction::triggered, this, &StylePanel::chooseFont);
-    connectAlignment();
+    workbench.provide<ParagraphAlignment>(this);
 }
 
 void StylePanel::buildSizePanel(QWidget *frame)
@@ -203,49 +203,34 @@ void StylePanel::chooseFont()
     editorformat::setFont(m_editor, chosen->family(), chosen->pointSize(), effect);
 }
 
-void StylePanel::connectAlignment()
+void StylePanel::setWord(const Gbk &word)
 {
-    struct Entry
-    {
-        const char16_t *name;
-        Qt::Alignment alignment;
-    };
-    static const Entry kButtons[] = {
-        {u"段落左按钮", Qt::AlignLeft},
-        {u"段落中按钮", Qt::AlignHCenter},
-        {u"段落右按钮", Qt::AlignRight},
-    };
-    QWidget *window = m_workbench.mainWindow();
-    if (!window)
-        return;
-    for (const Entry &entry : kButtons) {
-        auto *button = window->findChild<QAbstractButton *>(QString::fromUtf16(entry.name));
-        if (!button)
-            continue;
-        const Qt::Alignment alignment = entry.alignment;
-        connect(button, &QAbstractButton::clicked, this, [this, alignment] {
-            QTextBlockFormat format;
-            format.setAlignment(alignment);
-            format.setLeftMargin(0);
-            format.setRightMargin(0);
-            format.setTextIndent(0);
-            const QTextCursor selection = m_editor->textCursor();
-            QTextDocument *document = m_editor->document();
-            QTextBlock block = document->findBlock(selection.selectionStart());
-            const QTextBlock last = document->findBlock(selection.selectionEnd());
-            QTextCursor cursor(document);
-            cursor.beginEditBlock();
-            for (;; block = block.next()) {
-                if (QTextList *list = block.textList())
-                    list->remove(block);
-                cursor.setPosition(block.position());
-                cursor.mergeBlockFormat(format);
-                if (block == last || !block.next().isValid())
-                    break;
-            }
-            cursor.endEditBlock();
-        });
+    if (m_wordBox)
+        m_wordBox->setText(decode(word));
+}
+
+void StylePanel::alignParagraphs(Qt::Alignment alignment)
+{
+    QTextBlockFormat format;
+    format.setAlignment(alignment);
+    format.setLeftMargin(0);
+    format.setRightMargin(0);
+    format.setTextIndent(0);
+    const QTextCursor selection = m_editor->textCursor();
+    QTextDocument *document = m_editor->document();
+    QTextBlock block = document->findBlock(selection.selectionStart());
+    const QTextBlock last = document->findBlock(selection.selectionEnd());
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (;; block = block.next()) {
+        if (QTextList *list = block.textList())
+            list->remove(block);
+        cursor.setPosition(block.position());
+        cursor.mergeBlockFormat(format);
+        if (block == last || !block.next().isValid())
+            break;
     }
+    cursor.endEditBlock();
 }
 
 } // namespace wensi::document

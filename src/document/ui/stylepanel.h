@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/gbk.h"
+#include "common/ui/seams/paragraphalignment.h"
+
 #include <QObject>
 
 class QLineEdit;
@@ -18,8 +21,8 @@ class ColourPicker;
 // The editor's look: the panels 文字大小外形框 (size), 间距外形框 (spacing)
 // and the text-colour part of 颜色外形框 (text colour, random colour,
 // colouring every occurrence of a word), the toolbar's font dialog and the
-// paragraph alignment buttons of the editor's button bar.
-class StylePanel : public QObject
+// paragraph alignment that the editor's button bar asks for.
+class StylePanel : public QObject, public ParagraphAlignment
 {
     Q_OBJECT
 public:
@@ -28,12 +31,15 @@ public:
     void colourOccurrences();
     void randomColour();
     void chooseFont();
+    void alignParagraphs(Qt::Alignment alignment) override;
+
+    // The word box 指定查找框.
+    void setWord(const Gbk &word);
 
 private:
     void buildSizePanel(QWidget *frame);
     void buildSpacingPanel(QWidget *frame);
     void buildColourPanel(QWidget *frame);
-    void connectAlignment();
 
     Workbench &m_workbench;
     QTextEdit *m_editor;

@@ -3,6 +3,7 @@
 #include "fieldtree.h"
 
 #include "common/ui/dialogs.h"
+#include "common/ui/editorops.h"
 #include "common/ui/workbench.h"
 #include "fields/fieldexchange.h"
 
@@ -40,6 +41,17 @@ FieldImport::FieldImport(Workbench &workbench, FieldTree &tree, QObject *parent)
     m_children->setGeometry(160, 350, 170, 22);
     connect(exportButton, &QPushButton::clicked, this, &FieldImport::exportFields);
     connect(importButton, &QPushButton::clicked, this, &FieldImport::importFields);
+    workbench.provide<ImportBox>(this);
+}
+
+Gbk FieldImport::text() const
+{
+    return editorops::fromEditorText(m_box->toPlainText());
+}
+
+void FieldImport::setText(const Gbk &text)
+{
+    m_box->setPlainText(editorops::toEditorText(text));
 }
 
 void FieldImport::exportFields()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ui/seams/importbox.h"
+
 #include <QObject>
 
 class QPlainTextEdit;
@@ -15,8 +17,8 @@ class FieldTree;
 
 // The page "字段" of the cloud panel: the import box 导入用编辑框 with the
 // export and import buttons and the two import modes. Fields travel as one
-// caption per line.
-class FieldImport : public QObject
+// caption per line. Offers the box to the other subsystems as the ImportBox.
+class FieldImport : public QObject, public ImportBox
 {
     Q_OBJECT
 public:
@@ -27,7 +29,10 @@ public:
     // Replaces the box's text with the captions of the tree, in pre-order.
     void exportFields();
     // Adds one field per line of the box, as the mode buttons say.
-    void importFields();
+    void importFields() override;
+
+    Gbk text() const override;
+    void setText(const Gbk &text) override;
 
 private:
     Workbench &m_workbench;

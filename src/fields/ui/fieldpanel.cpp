@@ -4,6 +4,7 @@
 
 #include "common/listers.h"
 #include "common/ui/dialogs.h"
+#include "common/ui/seams/auxiliarypanel.h"
 #include "common/ui/workbench.h"
 #include "fields/fieldedit.h"
 #include "fields/fieldlibrary.h"
@@ -19,7 +20,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QTabWidget>
 
 #include <functional>
 
@@ -230,12 +230,8 @@ QMenu *FieldPanel::fallbackMenus()
     for (const char16_t *t : {u"删除", u"清空"})
         edit->addAction(QString::fromUtf16(t));
     connect(actionNamed(edit, QStringLiteral("载入面板")), &QAction::triggered, this, [this] {
-        if (QWidget *aux = m_workbench.frame(QStringLiteral("第二辅助外形框"))) {
-            aux->show();
-            aux->raise();
-            if (auto *tabs = aux->findChild<QTabWidget *>(QStringLiteral("第二辅助选择夹")))
-                tabs->setCurrentIndex(0);
-        }
+        if (auto *auxiliary = m_workbench.service<AuxiliaryPanel>())
+            auxiliary->showPage(AuxiliaryPanel::FieldLibrary);
     });
     return edit;
 }

@@ -7,20 +7,19 @@
 #include "templates/tagsources.h"
 
 #include "common/ui/editorops.h"
+#include "common/ui/seams/auxiliarypanel.h"
+#include "common/ui/seams/searchboxes.h"
 #include "common/ui/workbench.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTextEdit>
 
 namespace wensi::fields {
@@ -30,15 +29,6 @@ namespace {
 const QString kTreeName = QStringLiteral("字段树型框");
 const QString kInsertCaption = QStringLiteral("插");
 const QString kLockedCaption = QStringLiteral("锁");
-
-void setSearchBox(QWidget *window, const QString &name, const QString &text)
-{
-    QWidget *box = window->findChild<QWidget *>(name);
-    if (auto *line = qobject_cast<QLineEdit *>(box))
-        line->setText(text);
-    else if (auto *combo = qobject_cast<QComboBox *>(box))
-        combo->setEditText(text);
-}
 
 } // namespace
 
@@ -138,8 +128,8 @@ void FieldInsertion::insertField(const QModelIndex &index)
             text = QuickPanel::drawAndShow(m_workbench, text);
         templates::TagPassOptions options;
         options.listFolder = templates::kFieldListFolder;
-        options.mode = QuickPanel::orderMode(window);
-        options.listTags = [window](const QList<Gbk> &tags) { QuickPanel::showWorkingList(window, tags); };
+        options.mode = QuickPanel::orderMode(m_workbench);
+        options.listTags = [this](const QList<Gbk> &tags) { QuickPanel::showWorkingList(m_workbench, tags); };
         if (draws)
             setContent(text);
         text = templates::tagPasses(m_workbench.runDir(), text, options, passes,
@@ -153,17 +143,15 @@ void FieldInsertion::fieldSelected(const QModelIndex &index)
 {
     const Gbk caption = captionOf(index);
     setContent(caption);
-    QWidget *window = m_workbench.mainWindow();
-    const QString text = decode(caption);
-    setSearchBox(window, QStringLiteral("查找框"), text);
-    setSearchBox(window, QStringLiteral("指定查找框"), text);
+    if (auto *boxes = m_workbench.service<SearchBoxes>())
+        boxes->setSearchText(caption);
     // The annotation page follows the field only while it is shown; its
     // owner loads the annotation when the field box changes.
-    QWidget *auxiliary = m_workbench.frame(QStringLiteral("第二辅助外形框"));
-    auto *tabs = auxiliary ? auxiliary->findChild<QTabWidget *>(QStringLiteral("第二辅助选择夹")) : nullptr;
-    if (auxiliary && auxiliary->isVisible() && tabs && tabs->currentIndex() == 2) {
-        if (auto *field = window->findChild<QLineEdit *>(QStringLiteral("当前字段编辑框")))
-            field->setText(text);
+    const auto *auxiliary = m_workbench.service<AuxiliaryPanel>();
+    if (auxiliary && auxiliary->shownPage() == AuxiliaryPanel::Annotations) {
+        QWidget *page = m_workbench.auxiliaryPage(AuxiliaryPanel::Annotations);
+        if (auto *field = page ? page->findChild<QLineEdit *>(QStringLiteral("当前字段编辑框")) : nullptr)
+            field->setText(decode(caption));
     }
     m_workbench.editor()->setFocus();
 }

@@ -8,6 +8,9 @@
 #include "common/random.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/editorops.h"
+#include "common/ui/seams/auxiliarypanel.h"
+#include "common/ui/seams/fieldtagoptions.h"
+#include "common/ui/seams/importbox.h"
 #include "common/ui/workbench.h"
 
 #include <QAbstractItemView>
@@ -19,8 +22,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
 #include <QTextEdit>
 
 namespace wensi::fields {
@@ -28,7 +29,6 @@ namespace wensi::fields {
 namespace {
 
 const QString kLibraryBox = QStringLiteral("高速框");
-const QString kImportBox = QStringLiteral("导入用编辑框");
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
 {
@@ -42,31 +42,6 @@ TreeModel *fieldTree(Workbench &workbench)
     QWidget *frame = workbench.frame(QStringLiteral("字段插入外形框"));
     auto *view = frame ? frame->findChild<QAbstractItemView *>(QStringLiteral("字段树型框")) : nullptr;
     return view ? qobject_cast<TreeModel *>(view->model()) : nullptr;
-}
-
-// The import box is a plain or rich text box; either way its text.
-QWidget *importBox(Workbench &workbench)
-{
-    return workbench.mainWindow()->findChild<QWidget *>(kImportBox);
-}
-
-Gbk boxText(QWidget *box)
-{
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
-        return editorops::fromEditorText(plain->toPlainText());
-    if (auto *rich = qobject_cast<QTextEdit *>(box))
-        return editorops::fromEditorText(rich->toPlainText());
-    if (auto *line = qobject_cast<QLineEdit *>(box))
-        return encode(line->text());
-    return {};
-}
-
-void setBoxText(QWidget *box, const Gbk &text)
-{
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
-        plain->setPlainText(editorops::toEditorText(text));
-    else if (auto *rich = qobject_cast<QTextEdit *>(box))
-        rich->setPlainText(editorops::toEditorText(text));
 }
 
 } // namespace
@@ -186,14 +161,14 @@ void QuickPanel::convert()
 {
     TreeModel *tree = fieldTree(m_workbench);
     const Gbk rules = tree ? exportCaptions(*tree) : Gbk();
-    if (QWidget *box = importBox(m_workbench))
-        setBoxText(box, rules);
+    if (auto *box = m_workbench.service<ImportBox>())
+        box->setText(rules);
 
     ConvertOptions options;
     options.passes = passCount(m_workbench.mainWindow());
-    options.mode = orderMode(m_workbench.mainWindow());
+    options.mode = orderMode(m_workbench);
     options.reseedBeforeDraw = true;
-    options.listTags = [this](const QList<Gbk> &tags) { showWorkingList(m_workbench.mainWindow(), tags); };
+    options.listTags = [this](const QList<Gbk> &tags) { showWorkingList(m_workbench, tags); };
     ConvertProgress progress;
     progress.start = [this](int lines) {
         m_lineProgress->setRange(0, lines);
@@ -218,16 +193,10 @@ void QuickPanel::convert()
 
 void QuickPanel::takeImportText()
 {
-    if (QWidget *box = importBox(m_workbench))
-        m_text->setPlainText(editorops::toEditorText(boxText(box)));
-    if (QWidget *auxiliary = m_workbench.frame(QStringLiteral("第二辅助外形框"))) {
-        auxiliary->show();
-        auxiliary->raise();
-        if (auto *tabs = auxiliary->findChild<QTabWidget *>(QStringLiteral("第二辅助选择夹")))
-            tabs->setCurrentIndex(6);
-    }
-    if (auto *lower = m_workbench.mainWindow()->findChild<QWidget *>(QStringLiteral("下类选择夹")))
-        lower->raise();
+    if (const auto *box = m_workbench.service<ImportBox>())
+        m_text->setPlainText(editorops::toEditorText(box->text()));
+    if (auto *auxiliary = m_workbench.service<AuxiliaryPanel>())
+        auxiliary->showPage(AuxiliaryPanel::QuickReplacement);
 }
 
 Gbk QuickPanel::drawAndShow(Workbench &workbench, const Gbk &reference)
@@ -243,20 +212,16 @@ Gbk QuickPanel::drawAndShow(Workbench &workbench, const Gbk &reference)
     return draw.line;
 }
 
-templates::OrderMode QuickPanel::orderMode(const QWidget *scope)
+templates::OrderMode QuickPanel::orderMode(const Workbench &workbench)
 {
-    const auto *same = scope ? scope->findChild<const QRadioButton *>(QStringLiteral("同序选框")) : nullptr;
-    return same && same->isChecked() ? templates::OrderMode::Same : templates::OrderMode::Free;
+    const auto *options = workbench.service<FieldTagOptions>();
+    return options && options->sameOrder() ? templates::OrderMode::Same : templates::OrderMode::Free;
 }
 
-void QuickPanel::showWorkingList(QWidget *scope, const QList<Gbk> &tags)
+void QuickPanel::showWorkingList(const Workbench &workbench, const QList<Gbk> &tags)
 {
-    auto *list = scope ? scope->findChild<QListWidget *>(QStringLiteral("执行变量列表框")) : nullptr;
-    if (!list)
-        return;
-    list->clear();
-    for (const Gbk &tag : tags)
-        list->addItem(decode(tag));
+    if (auto *options = workbench.service<FieldTagOptions>())
+        options->listTags(tags);
 }
 
 int QuickPanel::passCount(const QWidget *scope)

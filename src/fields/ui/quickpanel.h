@@ -45,9 +45,9 @@ public:
     static int passCount(const QWidget *scope);
     // The tag order of fields and quick replacement: 同序 when 同序选框 is
     // selected, otherwise 无序 (乱序 acts as 无序 outside the generator).
-    static templates::OrderMode orderMode(const QWidget *scope);
+    static templates::OrderMode orderMode(const Workbench &workbench);
     // Empties the working list 执行变量列表框 and lists tags in it.
-    static void showWorkingList(QWidget *scope, const QList<Gbk> &tags);
+    static void showWorkingList(const Workbench &workbench, const QList<Gbk> &tags);
 
 private:
     Workbench &m_workbench;

@@ -44,6 +44,22 @@ void Backdrop::place(const QRect &geometry)
     emit changed();
 }
 
+void Backdrop::placeBarrier(const QRect &geometry)
+{
+    if (m_barrier->geometry() == geometry)
+        return;
+    m_barrier->setGeometry(geometry);
+    emit changed();
+}
+
+void Backdrop::showBarrier(bool shown)
+{
+    if (m_barrier->isHidden() != shown)
+        return;
+    m_barrier->setVisible(shown);
+    emit changed();
+}
+
 void Backdrop::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -24,9 +24,15 @@ public:
 
     // To be called after a picture of 背景框 or 屏障框 changed (a new
     // picture, a frame of a moving one): the main window draws the backdrop
-    // again. Geometry, visibility and palette changes are noticed without it.
+    // again. Palette changes are noticed without it.
     void picturesChanged() { emit changed(); }
     QLabel *barrier() const { return m_barrier; }
+
+    // The barrier's place (backdrop coordinates) and visibility. The
+    // backdrop is never shown, so its controls get no move, resize, show or
+    // hide events: these say that the main window must draw it again.
+    void placeBarrier(const QRect &geometry);
+    void showBarrier(bool shown);
 
 signals:
     // Something the main window draws from the backdrop changed.

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "backdrop.h"
+#include "chaptereditor.h"
 #include "keycolour.h"
 #include "panelarranger.h"
 #include "picturebutton.h"
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QWindow>
 
 namespace wensi::shell {
 
@@ -123,12 +125,22 @@ void MainWindow::createRegions()
     m_keyColour = new KeyColour(m_backdrop, this, this);
     m_arranger = new PanelArranger(*this, m_auxiliaryTabs, m_bottomTabs);
     placeChrome();
+    provideServices();
+}
+
+void MainWindow::provideServices()
+{
+    provide<StatusFields>(m_statusBar);
+    provide<AuxiliaryPanel>(m_arranger);
+    provide<DocumentChrome>(this);
 }
 
 void MainWindow::createEditorFrame()
 {
     QWidget *editorFrame = addFrame(QStringLiteral("编辑框的外形框"), layout::editorFrame(layout::Mode::Maximised, size()), true);
-    m_editor = new QTextEdit(editorFrame);
+    auto *editor = new ChapterEditor(editorFrame);
+    connect(editor, &ChapterEditor::fileDropped, this, &MainWindow::openDropped);
+    m_editor = editor;
     m_editor->setObjectName(QStringLiteral("超级编辑框"));
     m_editor->setAcceptRichText(true);
     m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -229,11 +241,6 @@ void MainWindow::setDescription(const QString &text)
     m_statusBar->setField(StatusField::Description, text);
 }
 
-void MainWindow::setStatusField(StatusField field, const QString &text)
-{
-    m_statusBar->setField(field, text);
-}
-
 QString MainWindow::statusField(StatusField field) const
 {
     return m_statusBar->field(field);
@@ -244,14 +251,24 @@ QMenu *MainWindow::menu(const QString &title) const
     return m_menus.value(title);
 }
 
-void MainWindow::setPictureDropHandler(std::function<void(const QString &)> handler)
+void MainWindow::setNameLabel(const QString &text)
 {
-    m_pictureDropHandler = std::move(handler);
+    m_nameLabel->setText(text);
 }
 
-void MainWindow::setSignedIn(bool signedIn)
+void MainWindow::setSaveButtonShown(bool shown)
 {
-    m_signedIn = signedIn;
+    m_barButtons.value(QStringLiteral("文本保存按钮"))->setVisible(shown);
+}
+
+bool MainWindow::autoSave() const
+{
+    return m_barButtons.value(QStringLiteral("自动保存按钮"))->isChecked();
+}
+
+void MainWindow::setAutoSave(bool on)
+{
+    m_barButtons.value(QStringLiteral("自动保存按钮"))->setChecked(on);
 }
 
 void MainWindow::addTip(QWidget *control, const QString &tip)
@@ -268,6 +285,8 @@ void MainWindow::addTip(QWidget *control, const QString &tip)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_dragWindow && filterWindowDrag(event))
+        return true;
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseMove || type == QEvent::Enter) {
         const auto tip = m_tips.constFind(watched);
@@ -287,6 +306,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             placeChrome();
             if (m_arranger)
                 m_arranger->relayout();
+        } else if (type == QEvent::Move && m_arranger) {
+            // The menu bar above the surface changed height.
+            m_arranger->placeBarrier();
         }
     } else if (watched == m_nameLabel && type == QEvent::MouseButtonDblClick) {
         setButtonBarSize(m_barSize == layout::ButtonBarSize::Large ? layout::ButtonBarSize::Small
@@ -318,19 +340,49 @@ void MainWindow::moveEvent(QMoveEvent *event)
     placeBackdrop();
 }
 
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    QWindow *window = windowHandle();
+    if (window && window != m_dragWindow) {
+        m_dragWindow = window;
+        window->installEventFilter(this);
+    }
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls())
+    if (droppedFile(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile())
-        return;
-    event->acceptProposedAction();
-    const QString path = urls.first().toLocalFile();
+    if (const std::optional<QString> path = droppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+        openDropped(*path);
+    }
+}
+
+bool MainWindow::filterWindowDrag(QEvent *event)
+{
+    // A file dragged over any control of the window (the editor, a search
+    // box, a tree) is the window's: no control types its address in.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto *drop = static_cast<QDropEvent *>(event);
+    const std::optional<QString> path = droppedFile(drop->mimeData());
+    if (!path)
+        return false;
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop)
+        openDropped(*path);
+    return true;
+}
+
+void MainWindow::openDropped(const QString &path)
+{
     if (m_document)
         m_document->openDropped(path);
 }

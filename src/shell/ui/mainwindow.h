@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/rundir.h"
+#include "common/ui/seams/documentchrome.h"
+#include "common/ui/seams/statusfields.h"
 #include "common/ui/workbench.h"
 #include "shell/layout.h"
 
@@ -9,17 +11,20 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <functional>
-
 class QLabel;
 class QMenu;
 class QTabBar;
 class QTabWidget;
 class QTextEdit;
 class QToolBar;
+class QWindow;
 
 namespace wensi {
 class Dialogs;
+}
+
+namespace wensi::document {
+class DocumentController;
 }
 
 namespace wensi::shell {
@@ -32,9 +37,10 @@ class StatusBar;
 
 // The main window: owns every region of the window as a named frame, the
 // editor, the toolbar, the menus and the status bar, and offers them to the
-// subsystems' panels through the Workbench interface. Construction runs the
-// start-up sequence (startUp()).
-class MainWindow : public QMainWindow, public Workbench
+// subsystems' panels through the Workbench interface, with the shell's
+// services (status fields, auxiliary panel, document chrome). Construction
+// runs the start-up sequence (startUp()).
+class MainWindow : public QMainWindow, public Workbench, public DocumentChrome
 {
     Q_OBJECT
 public:
@@ -52,12 +58,18 @@ public:
     QAction *toolbarAction(const QString &text) const override;
     void setDescription(const QString &text) override;
     void addTip(QWidget *control, const QString &tip) override;
-    void setStatusField(StatusField field, const QString &text) override;
-    QString statusField(StatusField field) const override;
     QMenu *menu(const QString &title) const override;
-    document::DocumentController *document() const override { return m_document; }
-    void setPictureDropHandler(std::function<void(const QString &)> handler) override;
-    void setSignedIn(bool signedIn) override;
+
+    // DocumentChrome
+    void setNameLabel(const QString &text) override;
+    void setSaveButtonShown(bool shown) override;
+    bool autoSave() const override;
+    void setAutoSave(bool on) override;
+
+    // A value field of the status bar.
+    QString statusField(StatusField field) const;
+    // The document of the editor, created at start-up step 4.
+    document::DocumentController *document() const { return m_document; }
 
     // The steps of the start-up sequence in the order they ran.
     const QList<int> &startUpSteps() const { return m_startUpSteps; }
@@ -89,11 +101,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     void startUp();
+    // A file dropped anywhere on the window: the document opens a ".txt",
+    // the picture drop handler takes a ".jpg".
+    void openDropped(const QString &path);
+    bool filterWindowDrag(QEvent *event);
     void step(int number);
 
     void createRegions();
@@ -106,6 +123,7 @@ private:
     void loadPanelPictures();
     void buildIconStrips();
     void applyTips();
+    void provideServices();
     void connectDocument();
     void applyStartFonts();
     void toggleToolbarPanel(const QString &text, bool pressed);
@@ -134,12 +152,13 @@ private:
     QHash<QString, QWidget *> m_frames;
     QHash<QObject *, QString> m_tips;
     document::DocumentController *m_document = nullptr;
-    std::function<void(const QString &)> m_pictureDropHandler;
     layout::ButtonBarSize m_barSize = layout::ButtonBarSize::Large;
-    bool m_signedIn = false;
     bool m_shutDown = false;
     QList<int> m_startUpSteps;
     QList<QIcon> m_worksIcons;
+    // The platform window whose file drags the main window takes before any
+    // control under the mouse could type them in as text.
+    QPointer<QWindow> m_dragWindow;
 };
 
 } // namespace wensi::shell

@@ -85,11 +85,16 @@ bool PanelArranger::auxiliaryShown() const
     return !m_window.frame(QStringLiteral("第二辅助外形框"))->isHidden();
 }
 
+int PanelArranger::shownPage() const
+{
+    return auxiliaryShown() ? m_auxiliaryTabs->currentIndex() : -1;
+}
+
 void PanelArranger::setBarrierOn(bool on)
 {
     m_barrierOn = on;
     if (m_window.backdrop())
-        m_window.backdrop()->barrier()->setVisible(on);
+        m_window.backdrop()->showBarrier(on);
     if (on)
         fitEditor();
 }
@@ -224,7 +229,6 @@ void PanelArranger::relayout()
     }
     applyFrames(layout::relayout(input(), currentFrames()));
     fitEditor();
-    placeBarrier(layout::barrierAfterResize(frameOf(Panel::Editor)->geometry()));
     if (m_active)
         placeHandles();
 }
@@ -233,13 +237,18 @@ void PanelArranger::fitEditor()
 {
     QWidget *frame = frameOf(Panel::Editor);
     m_window.editor()->setGeometry(layout::editorInFrame(frame->size(), m_window.buttonBarSize()));
-    placeBarrier(layout::barrierForFit(frame->geometry()));
+    placeBarrier();
 }
 
-void PanelArranger::placeBarrier(const QRect &rect)
+void PanelArranger::placeBarrier()
 {
+    // The editor shows the barrier through its transparent background, so
+    // the barrier follows the editor's place in the window, whatever lies
+    // above the work surface (menu bar, toolbar).
+    QTextEdit *editor = m_window.editor();
+    const QRect inWindow(editor->mapTo(&m_window, QPoint(0, 0)), editor->size());
     if (m_window.backdrop())
-        m_window.backdrop()->barrier()->setGeometry(rect);
+        m_window.backdrop()->placeBarrier(layout::barrierBehind(inWindow));
 }
 
 void PanelArranger::fitPanel(Panel panel)
@@ -353,7 +362,7 @@ bool PanelArranger::eventFilter(QObject *watched, QEvent *event)
                                                  || *panel == Panel::Continuation))
                 m_dragged->raise();
             if (m_dragged == frameOf(Panel::Editor) && m_barrierOn && m_window.backdrop())
-                m_window.backdrop()->barrier()->hide();
+                m_window.backdrop()->showBarrier(false);
         } else {
             return QObject::eventFilter(watched, event);
         }
@@ -391,7 +400,7 @@ bool PanelArranger::eventFilter(QObject *watched, QEvent *event)
         if (editorMoved) {
             fitEditor();
             if (m_barrierOn && m_window.backdrop())
-                m_window.backdrop()->barrier()->show();
+                m_window.backdrop()->showBarrier(true);
         }
         return true;
     }

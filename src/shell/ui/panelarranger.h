@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/seams/auxiliarypanel.h"
 #include "shell/layout.h"
 
 #include <QHash>
@@ -21,8 +22,9 @@ class MainWindow;
 // Places the panels of the main window: the layout modes, the toolbar's
 // panel buttons, the four-panel layout, the auxiliary panel and its tab
 // strip, the relayout on resize, the resize handles and the interactive
-// moving and resizing of panels. The rectangles come from layout::.
-class PanelArranger : public QObject
+// moving and resizing of panels. The rectangles come from layout::. Offers
+// the auxiliary panel to the subsystems as the AuxiliaryPanel.
+class PanelArranger : public QObject, public AuxiliaryPanel
 {
     Q_OBJECT
 public:
@@ -44,10 +46,16 @@ public:
     void hideAuxiliary();
     bool auxiliaryShown() const;
 
+    // AuxiliaryPanel
+    void showPage(int page) override { showAuxiliary(page); }
+    int shownPage() const override;
+
     // After the window changed size.
     void relayout();
     // The editor into its frame for the button bar size, and the barrier.
     void fitEditor();
+    // The barrier exactly behind the editor, wherever the editor is now.
+    void placeBarrier();
     void fitPanel(layout::Panel panel);
 
     // The resize handles.
@@ -71,7 +79,6 @@ private:
     void adjustForAuxiliary();
     void applyFrames(const layout::Frames &frames);
     layout::Frames currentFrames() const;
-    void placeBarrier(const QRect &rect);
     void placeSide(layout::Panel panel);
     void raiseTabs();
 

@@ -9,6 +9,7 @@
 #include "picturebutton.h"
 
 #include "common/listers.h"
+#include "common/ui/seams/paragraphalignment.h"
 #include "document/ui/documentcontroller.h"
 #include "document/ui/editortools.h"
 #include "fields/ui/fieldpanel.h"
@@ -121,19 +122,15 @@ void MainWindow::startUp()
     // Controls created by the steps above get their tips and, where they
     // are title labels, move their panels.
     applyTips();
-    // The search box and the size slider are made by a later step.
-    applyStartFonts();
     toolbarAction(QStringLiteral("激活"))->setChecked(true);
     m_arranger->relayout();
 }
 
 void MainWindow::applyStartFonts()
 {
+    // The search box (宋体 9) and the size slider (12) start as the editor
+    // tools make them.
     m_editor->setFont(QFont(QStringLiteral("宋体"), 12));
-    if (auto *find = findChild<QWidget *>(QStringLiteral("查找框")))
-        find->setFont(QFont(QStringLiteral("宋体"), 9));
-    if (auto *slider = findChild<QAbstractSlider *>(QStringLiteral("文字大小滚动条")))
-        slider->setValue(12);
 }
 
 void MainWindow::connectDocument()
@@ -164,10 +161,14 @@ void MainWindow::connectDocument()
     connect(button(u"复制按钮"), &QAbstractButton::clicked, m_editor, &QTextEdit::copy);
     connect(button(u"粘贴按钮"), &QAbstractButton::clicked, m_editor, &QTextEdit::paste);
     connect(button(u"放大面板按钮"), &QAbstractButton::clicked, m_arranger, &PanelArranger::maximiseEditor);
-    connect(m_document, &document::DocumentController::pictureDropped, this, [this](const QString &path) {
-        if (m_pictureDropHandler)
-            m_pictureDropHandler(path);
-    });
+    const std::pair<const char16_t *, Qt::Alignment> alignments[] = {
+        {u"段落左按钮", Qt::AlignLeft}, {u"段落中按钮", Qt::AlignHCenter}, {u"段落右按钮", Qt::AlignRight}};
+    for (const auto &[name, alignment] : alignments) {
+        connect(button(name), &QAbstractButton::clicked, this, [this, alignment = alignment] {
+            if (auto *paragraphs = service<ParagraphAlignment>())
+                paragraphs->alignParagraphs(alignment);
+        });
+    }
 }
 
 void MainWindow::loadPanelPictures()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ui/workbench.h"
+#include "common/ui/seams/statusfields.h"
 
 #include <QList>
 #include <QStatusBar>
@@ -11,15 +11,16 @@ namespace wensi::shell {
 
 // The status bar 码字_状态条: seven label and value pairs of fixed widths.
 // A click on a pair writes its help text into the description field, or
-// switches character counting on and off.
-class StatusBar : public QStatusBar
+// switches character counting on and off. Offers its value fields to the
+// subsystems as the StatusFields.
+class StatusBar : public QStatusBar, public StatusFields
 {
     Q_OBJECT
 public:
     explicit StatusBar(QWidget *parent = nullptr);
 
-    void setField(StatusField field, const QString &text);
-    QString field(StatusField field) const;
+    void setField(StatusField field, const QString &text) override;
+    QString field(StatusField field) const override;
     QLabel *label(int index) const { return m_fields.value(index); }
 
 protected:

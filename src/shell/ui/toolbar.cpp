@@ -3,6 +3,7 @@
 
 #include "panelarranger.h"
 
+#include "common/ui/seams/cloudaccount.h"
 #include "shell/toolbarentries.h"
 
 #include <QAction>
@@ -56,10 +57,9 @@ void MainWindow::toggleToolbarPanel(const QString &text, bool pressed)
         return;
     }
     if (text == QStringLiteral("激活")) {
-        // The caption says which state automatic backups are in.
+        // The caption says which state automatic backups are in; the backup
+        // panel ticks its own box 自动备份激活框 with the button.
         toolbarAction(text)->setText(pressed ? QStringLiteral("激活") : QStringLiteral("备份"));
-        if (auto *box = findChild<QAbstractButton *>(QStringLiteral("自动备份激活框")))
-            box->setChecked(pressed);
         return;
     }
     if (text == QStringLiteral("版权")) {
@@ -76,8 +76,10 @@ void MainWindow::toggleToolbarPanel(const QString &text, bool pressed)
             frame(QStringLiteral("登录图片框"))->hide();
             return;
         }
-        panel = frame(m_signedIn ? QStringLiteral("用户管理框") : QStringLiteral("登录图片框"));
-        geometry = m_signedIn ? QRect(850, 50, 200, 240) : QRect(850, 50, 200, 126);
+        const auto *account = service<CloudAccount>();
+        const bool signedIn = account && account->signedIn();
+        panel = frame(signedIn ? QStringLiteral("用户管理框") : QStringLiteral("登录图片框"));
+        geometry = signedIn ? QRect(850, 50, 200, 240) : QRect(850, 50, 200, 126);
     } else if (text == QStringLiteral("服务")) {
         panel = frame(QStringLiteral("列表图片框"));
         geometry = QRect(QPoint(10, 60), panel->size());
@@ -98,11 +100,10 @@ void MainWindow::toggleToolbarPanel(const QString &text, bool pressed)
     panel->setGeometry(geometry);
     panel->raise();
     panel->show();
-    if (text == QStringLiteral("快捷")) {
+    // Its check box 快捷保存选择框 belongs to the hotkeys, which enable it
+    // with the panel.
+    if (text == QStringLiteral("快捷"))
         panel->setEnabled(true);
-        if (auto *box = findChild<QWidget *>(QStringLiteral("快捷保存选择框")))
-            box->setEnabled(true);
-    }
 }
 
 } // namespace wensi::shell

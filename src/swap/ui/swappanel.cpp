@@ -3,10 +3,10 @@
 #include "common/events.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/editorops.h"
+#include "common/ui/seams/importbox.h"
 #include "common/ui/workbench.h"
 #include "swap/swaptable.h"
 
-#include <QAbstractButton>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,21 +91,13 @@ void SwapPanel::toFieldGroup()
 {
     // The field library's import works on its own import box; the table is
     // handed over through it, as an author would paste it there.
-    QWidget *window = m_workbench.mainWindow();
-    auto *box = window ? window->findChild<QWidget *>(QStringLiteral("导入用编辑框")) : nullptr;
-    auto *import = window ? window->findChild<QAbstractButton *>(QStringLiteral("导入字段按钮")) : nullptr;
-    if (!box || !import) {
+    auto *box = m_workbench.service<ImportBox>();
+    if (!box) {
         m_workbench.dialogs().information(QStringLiteral("提示"), QStringLiteral("字段导入尚不可用，无法转为字段组！"));
         return;
     }
-    const QString text = m_table->toPlainText();
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
-        plain->setPlainText(text);
-    else if (auto *rich = qobject_cast<QTextEdit *>(box))
-        rich->setPlainText(text);
-    else if (auto *line = qobject_cast<QLineEdit *>(box))
-        line->setText(text);
-    import->click();
+    box->setText(editorops::fromEditorText(m_table->toPlainText()));
+    box->importFields();
 }
 
 void SwapPanel::fetch()

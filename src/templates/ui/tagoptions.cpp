@@ -36,6 +36,7 @@ TagOptions::TagOptions(Workbench &workbench, QObject *parent)
     QWidget *page = workbench.auxiliaryPage(1);
     if (!page)
         return;
+    m_page = page;
 
     auto *order = new QGroupBox(QStringLiteral("标签选项"), page);
     order->setObjectName(QStringLiteral("标签选项"));
@@ -59,6 +60,17 @@ TagOptions::TagOptions(Workbench &workbench, QObject *parent)
     auto *working = new QListWidget(page);
     working->setObjectName(QStringLiteral("执行变量列表框"));
     working->setVisible(false);
+    workbench.provide<FieldTagOptions>(this);
+}
+
+bool TagOptions::sameOrder() const
+{
+    return fieldMode(m_page) == OrderMode::Same;
+}
+
+void TagOptions::listTags(const QList<Gbk> &tags)
+{
+    showWorkingList(m_page, tags);
 }
 
 OrderMode TagOptions::generatorMode(const QWidget *scope)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/gbk.h"
+#include "common/ui/seams/fieldtagoptions.h"
 #include "templates/tagpass.h"
 
 #include <QObject>
@@ -16,7 +17,9 @@ namespace wensi::templates {
 // The tag options on the auxiliary panel's "模板" page: the order mode
 // buttons (group "标签选项"), the category options (group "#标签选项" and
 // the depth box 层级框1) and the hidden working list 执行变量列表框.
-class TagOptions : public QObject
+// Offers the order mode and the working list to the field library as its
+// FieldTagOptions.
+class TagOptions : public QObject, public FieldTagOptions
 {
     Q_OBJECT
 public:
@@ -33,6 +36,12 @@ public:
     static int categoryDepth(const QWidget *scope);
     // Empties the working list and lists tags in it.
     static void showWorkingList(const QWidget *scope, const QList<Gbk> &tags);
+
+    bool sameOrder() const override;
+    void listTags(const QList<Gbk> &tags) override;
+
+private:
+    QWidget *m_page = nullptr;
 };
 
 } // namespace wensi::templates

@@ -4,14 +4,19 @@
 #include "fields/ui/fieldpanel.h"
 #include "shell/ui/mainwindow.h"
 
+#include "common/ui/editorops.h"
+#include "gbkliteral.h"
 #include "scripteddialogs.h"
 #include "testrundir.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 using namespace wensi;
 using namespace wensi::fields;
@@ -23,6 +28,7 @@ private slots:
     void startUpOpensTheLibrary();
     void samplesLoad();
     void shellMenusDriveTheTree();
+    void selectingAFieldFillsTheSearchBoxes();
 };
 
 namespace {
@@ -131,6 +137,34 @@ void TestFieldShell::shellMenusDriveTheTree()
     f.item(u"字段编辑", u"载入面板")->trigger();
     QVERIFY(f.window.frame(QStringLiteral("第二辅助外形框"))->isVisible());
     f.screenshot("fields-auxiliary");
+}
+
+void TestFieldShell::selectingAFieldFillsTheSearchBoxes()
+{
+    Fixture f;
+    f.window.toolbarAction(QStringLiteral("字段"))->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    FieldPanel *panel = f.panel();
+    panel->model()->setRecords({{test::g(u"天&55-&")}, {test::g(u"[雨]")}});
+    f.window.editor()->setPlainText(QStringLiteral("一[雨]二"));
+    auto *find = f.window.findChild<QTextEdit *>(QStringLiteral("查找框"));
+    auto *word = f.window.findChild<QLineEdit *>(QStringLiteral("指定查找框"));
+    QVERIFY(find && word);
+
+    // The caption as it stands, neither expanded nor drawn; a later
+    // selection replaces the earlier one.
+    for (const int item : {0, 1}) {
+        const QPoint at = panel->tree()->visualRect(panel->model()->modelIndex(item)).center();
+        QTest::mouseClick(panel->tree()->viewport(), Qt::LeftButton, {}, at);
+        const QString caption = decode(panel->model()->caption(item));
+        QCOMPARE(find->toPlainText(), caption);
+        QCOMPARE(word->text(), caption);
+    }
+    QCOMPARE(editorops::text(f.window.editor()), test::g(u"一[雨]二"));
+
+    // The search panel finds what selecting put there.
+    QTest::mouseClick(f.window.findChild<QPushButton *>(QStringLiteral("下查找按钮")), Qt::LeftButton);
+    QCOMPARE(f.window.editor()->textCursor().selectedText(), QStringLiteral("[雨]"));
 }
 
 QTEST_MAIN(TestFieldShell)

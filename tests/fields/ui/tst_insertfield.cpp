@@ -11,9 +11,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace wensi;
@@ -256,8 +261,7 @@ void TestInsertField::selectingAFieldFillsLabelAndSearchBoxes()
     p.wb.editor()->setPlainText(QStringLiteral("x"));
     p.wb.tree()->setCurrentIndex(p.wb.model().modelIndex(1));
     QCOMPARE(p.label()->text(), QStringLiteral("天&55-&"));
-    QCOMPARE(p.wb.window().findChild<QComboBox *>(QStringLiteral("查找框"))->currentText(), QStringLiteral("天&55-&"));
-    QCOMPARE(p.wb.window().findChild<QLineEdit *>(QStringLiteral("指定查找框"))->text(), QStringLiteral("天&55-&"));
+    QCOMPARE(p.wb.searchText(), g(u"天&55-&"));
     QCOMPARE(p.editorText(), QByteArray("x"));
     QTRY_VERIFY(p.wb.editor()->hasFocus());
 }

@@ -1,23 +1,41 @@
 #pragma once
 
 // A main window stand-in for the field panel's widget tests: the shared test
-// workbench plus the editor menu, field tree, import box and option buttons
-// that the quick replacement and insertion widgets find by name, without the
-// whole shell.
+// workbench plus the editor menu, the field tree and the import box of the
+// field library, the real tag options of the template page, and search
+// boxes that keep what they are given, without the whole shell.
 
+#include "common/ui/editorops.h"
+#include "common/ui/seams/importbox.h"
+#include "common/ui/seams/searchboxes.h"
 #include "fields/treemodel.h"
 #include "scripteddialogs.h"
+#include "templates/ui/tagoptions.h"
 #include "testrundir.h"
 #include "testworkbench.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QTreeView>
 
 namespace wensi::test {
+
+// The search boxes of the editor tools: the text they were last given.
+struct KeptSearchBoxes : SearchBoxes
+{
+    Gbk searchText() const override { return text; }
+    void setSearchText(const Gbk &t) override { text = t; }
+    Gbk text;
+};
+
+// The field library's import box on a plain text box; an import only counts.
+struct PlainImportBox : ImportBox
+{
+    Gbk text() const override { return editorops::fromEditorText(box->toPlainText()); }
+    void setText(const Gbk &t) override { box->setPlainText(editorops::toEditorText(t)); }
+    void importFields() override { ++imports; }
+    QPlainTextEdit *box = nullptr;
+    int imports = 0;
+};
 
 // What the workbench hands out and shows, made before it and gone after it.
 struct QuickWorkbenchState
@@ -42,6 +60,9 @@ public:
         m_window.setObjectName(QStringLiteral("主窗口"));
         m_importBox = new QPlainTextEdit(m_cloud->widget(1));
         m_importBox->setObjectName(QStringLiteral("导入用编辑框"));
+        m_import.box = m_importBox;
+        provide<ImportBox>(&m_import);
+        provide<SearchBoxes>(&m_searchBoxes);
         m_editorMenu = addMenu(QStringLiteral("编辑框右键"));
 
         // The field panel's tree, as the field library builds it.
@@ -52,20 +73,8 @@ public:
         m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_tree->setModel(&m_model);
 
-        // The order buttons of the "模板" page, as the tag options build them.
-        QWidget *page = m_auxiliary->widget(1);
-        for (const char16_t *name : {u"同序选框", u"乱序选框", u"无序选框"}) {
-            auto *b = new QRadioButton(page);
-            b->setObjectName(QString::fromUtf16(name));
-        }
-        page->findChild<QRadioButton *>(QStringLiteral("无序选框"))->setChecked(true);
-        auto *working = new QListWidget(page);
-        working->setObjectName(QStringLiteral("执行变量列表框"));
-        auto *find = new QComboBox(&m_window);
-        find->setEditable(true);
-        find->setObjectName(QStringLiteral("查找框"));
-        auto *findIn = new QLineEdit(&m_window);
-        findIn->setObjectName(QStringLiteral("指定查找框"));
+        // The order buttons and the working list of the "模板" page.
+        new templates::TagOptions(*this, &m_window);
     }
 
     TestRunDir &dir() { return m_dir; }
@@ -73,6 +82,9 @@ public:
     fields::TreeModel &model() { return m_model; }
     QTreeView *tree() { return m_tree; }
     QPlainTextEdit *importBox() { return m_importBox; }
+    int imports() const { return m_import.imports; }
+    // What selecting a field put into the search boxes.
+    Gbk searchText() const { return m_searchBoxes.text; }
     QMenu *editorMenu() { return m_editorMenu; }
 
     void setFields(const QList<Gbk> &captions)
@@ -87,6 +99,8 @@ public:
     }
 
 private:
+    KeptSearchBoxes m_searchBoxes;
+    PlainImportBox m_import;
     QWidget m_spare;
     QPlainTextEdit *m_importBox = nullptr;
     QMenu *m_editorMenu = nullptr;

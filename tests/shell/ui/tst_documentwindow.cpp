@@ -1,4 +1,6 @@
 // The document operations as the author meets them in the main window.
+#include "common/ui/seams/activework.h"
+#include "common/ui/seams/picturedroptarget.h"
 #include "document/ui/documentcontroller.h"
 #include "shell/ui/mainwindow.h"
 
@@ -220,11 +222,17 @@ void TestDocumentWindow::saveAsSucceedsAndFails()
 
 void TestDocumentWindow::droppedFiles()
 {
+    // Where the field annotation takes dropped pictures.
+    struct Pictures : PictureDropTarget
+    {
+        void dropPicture(const QString &path) override { dropped = path; }
+        QString dropped;
+    } pictures;
     Fixture f;
     QVERIFY(f.dir.put(QByteArray("/up.TXT"), QByteArray("capitals")));
     QVERIFY(f.dir.put(QByteArray("/low.txt"), QByteArray("lower")));
-    QString picture;
-    f.window.setPictureDropHandler([&picture](const QString &p) { picture = p; });
+    const QString &picture = pictures.dropped;
+    f.window.provide<PictureDropTarget>(&pictures);
     f.drop(f.dir.path(QByteArray("/up.TXT")));
     QCOMPARE(f.editorText(), QString());
     QVERIFY(f.dialogs.shown.isEmpty());
@@ -238,12 +246,16 @@ void TestDocumentWindow::droppedFiles()
 
 void TestDocumentWindow::worksModeSavesIntoTheActiveWorkFolder()
 {
+    // The works directory's activated work.
+    struct Work : ActiveWork
+    {
+        Gbk folder() const override { return path; }
+        Gbk path;
+    } work;
     Fixture f;
     QVERIFY(f.dir.makeFolder(encode(QStringLiteral("/作品/仙途"))));
-    // The works panel keeps the active folder in this label.
-    auto *active = new QLabel(f.window.frame(QStringLiteral("目录外形框")));
-    active->setObjectName(QStringLiteral("激活路径标签"));
-    active->setText(f.dir.root() + QStringLiteral("/作品/仙途\\"));
+    work.path = encode(f.dir.root() + QStringLiteral("/作品/仙途\\"));
+    f.window.provide<ActiveWork>(&work);
     f.doc()->setWorksMode(QStringLiteral("第二章.txt"));
     f.type(QStringLiteral("章"));
     f.tool(u"保存")->trigger();

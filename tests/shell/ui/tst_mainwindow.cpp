@@ -1,3 +1,4 @@
+#include "common/ui/seams/cloudaccount.h"
 #include "shell/ui/backdrop.h"
 #include "shell/ui/keycolour.h"
 #include "shell/ui/mainwindow.h"
@@ -21,6 +22,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace wensi;
 using wensi::shell::layout::Mode;
 
@@ -42,6 +45,13 @@ struct Fixture
     }
     QAction *tool(const char16_t *text) { return window.toolbarAction(QString::fromUtf16(text)); }
     QSize size() const { return window.size(); }
+    // The editor in main-window coordinates, where the barrier must lie
+    // (the backdrop is 2 pixels inside the window).
+    QRect editorInWindow() const
+    {
+        return QRect(window.editor()->mapTo(&window, QPoint(0, 0)), window.editor()->size());
+    }
+    QRect barrierInWindow() const { return window.backdrop()->barrier()->geometry().translated(2, 2); }
 
     test::TestRunDir dir;
     test::ScriptedDialogs dialogs;
@@ -87,6 +97,8 @@ private slots:
     void siteNeedsAWebAddress();
     void backgroundClicks();
     void editorShowsTheBackdrop();
+    void barrierLiesBehindTheEditor_data();
+    void barrierLiesBehindTheEditor();
     void resizeRelaysTheWindowOut();
     void closingUnmodifiedAsksNothingAndRemovesDownloads();
     void closingModifiedFollowsTheAnswer_data();
@@ -238,10 +250,15 @@ void TestMainWindow::userButtonFollowsTheSignIn()
     QCOMPARE(f.frame(u"登录图片框")->geometry(), QRect(850, 50, 200, 126));
     f.tool(u"用户")->trigger();
     QVERIFY(!f.frame(u"登录图片框")->isVisible());
-    f.window.setSignedIn(true);
+    struct Account : CloudAccount
+    {
+        bool signedIn() const override { return true; }
+    } account;
+    f.window.provide<CloudAccount>(&account);
     f.tool(u"用户")->trigger();
     QVERIFY(f.frame(u"用户管理框")->isVisible());
     QCOMPARE(f.frame(u"用户管理框")->geometry(), QRect(850, 50, 200, 240));
+    f.window.provide<CloudAccount>(nullptr);
 }
 
 void TestMainWindow::panelButtonsChangeTheLayoutMode()
@@ -375,7 +392,7 @@ void TestMainWindow::handleDragResizesTheActivePanel()
     QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(35, 25));
     QCOMPARE(editor->pos(), start + QPoint(30, 20));
     QVERIFY(!f.window.backdrop()->barrier()->isHidden());
-    QCOMPARE(f.window.backdrop()->barrier()->geometry(), shell::layout::barrierForFit(editor->geometry()));
+    QCOMPARE(f.barrierInWindow(), f.editorInWindow());
 }
 
 void TestMainWindow::buttonBarSizeSwitchesAndReturns()
@@ -564,6 +581,53 @@ void TestMainWindow::editorShowsTheBackdrop()
     QCOMPARE(shot.pixelColor(5, 5), QColor(236, 236, 236));
 }
 
+void TestMainWindow::barrierLiesBehindTheEditor_data()
+{
+    QTest::addColumn<std::function<void(Fixture &)>>("arrange");
+    QTest::newRow("at start") << std::function<void(Fixture &)>([](Fixture &) {});
+    QTest::newRow("small button bar") << std::function<void(Fixture &)>([](Fixture &f) {
+        QTest::mouseDClick(f.child(u"当前文本名标签"), Qt::LeftButton);
+    });
+    QTest::newRow("field panel, then the window resized") << std::function<void(Fixture &)>([](Fixture &f) {
+        f.tool(u"字段")->trigger();
+        f.window.resize(1000, 700);
+    });
+    QTest::newRow("four panels with the auxiliary panel") << std::function<void(Fixture &)>([](Fixture &f) {
+        f.window.arranger()->fourPanels();
+        f.window.showAuxiliary(1);
+    });
+    QTest::newRow("editor moved by its name label") << std::function<void(Fixture &)>([](Fixture &f) {
+        QWidget *label = f.child(u"当前文本名标签");
+        QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(45, 35), label->mapToGlobal(QPointF(45, 35)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &drag);
+        QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(45, 35));
+    });
+}
+
+void TestMainWindow::barrierLiesBehindTheEditor()
+{
+    QFETCH(std::function<void(Fixture &)>, arrange);
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    arrange(f);
+    QCOMPARE(f.barrierInWindow(), f.editorInWindow());
+
+    // What the author sees: the empty editor shows the white barrier from
+    // its first row to its last, with no band of the grey backdrop.
+    const QImage shot = f.window.grab().toImage();
+    QWidget *viewport = f.window.editor()->viewport();
+    const QRect area(viewport->mapTo(&f.window, QPoint(0, 0)), viewport->size());
+    for (const int y : {area.top(), area.top() + 1, area.center().y(), area.bottom()}) {
+        for (const int x : {area.left() + area.width() / 2, area.right() - 1}) {
+            const QColor pixel = shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio());
+            QVERIFY2(pixel == QColor(255, 255, 255),
+                     qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(pixel.name())));
+        }
+    }
+}
+
 void TestMainWindow::resizeRelaysTheWindowOut()
 {
     Fixture f;
@@ -572,7 +636,7 @@ void TestMainWindow::resizeRelaysTheWindowOut()
     QCOMPARE(f.frame(u"编辑框的外形框")->geometry(), QRect(276, 60, 689, 535));
     QCOMPARE(f.frame(u"字段插入外形框")->geometry(), QRect(10, 60, 250, 535));
     QCOMPARE(f.frame(u"第二辅助外形框")->geometry(), QRect(0, 440, 1000, 180));
-    QCOMPARE(f.window.backdrop()->barrier()->geometry(), QRect(288, 148, 677, 487));
+    QCOMPARE(f.barrierInWindow(), f.editorInWindow());
     QCOMPARE(f.window.backdrop()->geometry(), shell::layout::backdropFor(f.window.geometry()));
 }
 

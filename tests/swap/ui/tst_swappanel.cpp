@@ -1,6 +1,7 @@
 #include "../../document/ui/fakeworkbench.h"
 
 #include "common/ui/editorops.h"
+#include "common/ui/seams/importbox.h"
 #include "scripteddialogs.h"
 #include "swap/ui/swappanel.h"
 #include "testrundir.h"
@@ -123,16 +124,21 @@ void TestSwapPanel::emptyTableChangesNothing()
 
 void TestSwapPanel::toFieldGroupThroughTheImportBox()
 {
-    // What the field page offers: its import box and import button.
-    auto *box = new QPlainTextEdit(m_bench->cloudPage(1));
-    box->setObjectName(QStringLiteral("导入用编辑框"));
-    auto *import = new QPushButton(QStringLiteral("导入字段"), m_bench->cloudPage(1));
-    import->setObjectName(QStringLiteral("导入字段按钮"));
-    QString imported;
-    connect(import, &QPushButton::clicked, this, [&] { imported = box->toPlainText(); });
+    // What the field library offers: its import box, which keeps the text
+    // it had when the import ran.
+    struct Box : ImportBox
+    {
+        Gbk text() const override { return content; }
+        void setText(const Gbk &text) override { content = text; }
+        void importFields() override { imported = content; }
+        Gbk content;
+        Gbk imported;
+    } box;
+    m_bench->provide<ImportBox>(&box);
     control<QPlainTextEdit>(QStringLiteral("对换词表框"))->setPlainText(QStringLiteral("甲|乙\n说明"));
     click(QStringLiteral("对换转字段按钮"));
-    QCOMPARE(imported, QStringLiteral("甲|乙\n说明"));
+    QCOMPARE(box.imported, encode(QStringLiteral("甲|乙\r\n说明")));
+    m_bench->provide<ImportBox>(nullptr);
 }
 
 void TestSwapPanel::toFieldGroupWithoutFieldLibrary()

@@ -25,6 +25,7 @@ public:
     QWidget *auxiliaryPage(int i) const override { return i == 1 ? const_cast<QWidget *>(&m_page) : nullptr; }
     QWidget *cloudPage(int) const override { return nullptr; }
     QAction *toolbarAction(const QString &) const override { return nullptr; }
+    QMenu *menu(const QString &) const override { return nullptr; }
     void setDescription(const QString &) override {}
     void addTip(QWidget *, const QString &) override {}
 
@@ -77,10 +78,15 @@ void TestTagOptions::modes()
     QTest::mouseClick(radio(b.m_page, u"乱序选框"), Qt::LeftButton);
     QCOMPARE(TagOptions::generatorMode(&b.m_page), OrderMode::Distinct);
     QCOMPARE(TagOptions::fieldMode(&b.m_page), OrderMode::Free);
+    // What the field library reads through the workbench.
+    const FieldTagOptions *forFields = b.service<FieldTagOptions>();
+    QCOMPARE(forFields, &options);
+    QVERIFY(!forFields->sameOrder());
     QTest::mouseClick(radio(b.m_page, u"同序选框"), Qt::LeftButton);
     QVERIFY(!radio(b.m_page, u"乱序选框")->isChecked());
     QCOMPARE(TagOptions::generatorMode(&b.m_page), OrderMode::Same);
     QCOMPARE(TagOptions::fieldMode(&b.m_page), OrderMode::Same);
+    QVERIFY(forFields->sameOrder());
     // The category group is a group of its own.
     QVERIFY(radio(b.m_page, u"分类无序选框")->isChecked());
     QTest::mouseClick(radio(b.m_page, u"分类同序选框"), Qt::LeftButton);
@@ -112,7 +118,7 @@ void TestTagOptions::workingList()
     Bench b;
     TagOptions options(b);
     TagOptions::showWorkingList(&b.m_page, {"&a-&", encode(QStringLiteral("&天-&"))});
-    TagOptions::showWorkingList(&b.m_page, {"&b-&"});
+    b.service<FieldTagOptions>()->listTags({"&b-&"});
     auto *list = b.m_page.findChild<QListWidget *>(QStringLiteral("执行变量列表框"));
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), QStringLiteral("&b-&"));
