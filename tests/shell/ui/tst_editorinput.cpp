@@ -1,5 +1,6 @@
 // What reaches the chapter when the author pastes or drags something into
 // the editor 超级编辑框 of the main window.
+#include "common/ui/seams/picturedroptarget.h"
 #include "document/ui/documentcontroller.h"
 #include "shell/ui/mainwindow.h"
 
@@ -186,11 +187,19 @@ void TestEditorInput::droppedFilesAreOpenedNotTyped()
     QVERIFY(f.dir.put(QByteArray("/drop.txt"), QByteArray("dropped")));
     QVERIFY(f.dir.put(QByteArray("/pic.jpg"), QByteArray("jpeg")));
     QVERIFY(f.dir.put(QByteArray("/pic.png"), QByteArray("png")));
-    QString pictureDropped;
-    f.window.setPictureDropHandler([&pictureDropped](const QString &p) { pictureDropped = p; });
+    // Where the field annotation takes dropped pictures.
+    struct Pictures : PictureDropTarget
+    {
+        void dropPicture(const QString &path) override { dropped = path; }
+        QString dropped;
+    } pictures;
+    const QString &pictureDropped = pictures.dropped;
+    f.window.provide<PictureDropTarget>(&pictures);
     // With automatic saving on, whatever the drop typed would also be saved.
     QTest::mouseClick(f.window.findChild<QWidget *>(QStringLiteral("自动保存按钮")), Qt::LeftButton);
     f.type(QStringLiteral("原文"));
+    // The automatic save is written behind the keystrokes.
+    f.window.document()->settleAutoSaves();
     QCOMPARE(f.temporaryText(), encode(QStringLiteral("原文")));
 
     const QUrl url = file.isEmpty() ? QUrl(QStringLiteral("https://example.org/chapter.txt"))
@@ -199,6 +208,7 @@ void TestEditorInput::droppedFilesAreOpenedNotTyped()
     QCOMPARE(f.dragOnto(f.viewport(), f.viewport()->rect().center(), mime.get()), taken);
 
     QCOMPARE(f.rawText(), chapter);
+    f.window.document()->settleAutoSaves();
     QCOMPARE(f.temporaryText(), encode(QStringLiteral("原文")));
     QCOMPARE(pictureDropped, picture ? f.dir.path(file) : QString());
     if (file == QByteArray("/drop.txt"))
