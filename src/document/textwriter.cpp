@@ -5,6 +5,7 @@
 #include "document.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -55,7 +56,11 @@ void TextWriter::submit(Job job)
 void TextWriter::flush()
 {
     std::unique_lock lock(m_mutex);
+    // Whoever waits for the writer does not wait for its rest as well.
+    ++m_hurry;
+    m_wake.notify_all();
     m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+    --m_hurry;
 }
 
 QList<TextWriter::Result> TextWriter::takeResults()
@@ -69,6 +74,8 @@ void TextWriter::run()
     // Behind the user-interface thread: on a busy machine the keystroke
     // comes first, the copy of the text a moment later.
     ::setpriority(PRIO_PROCESS, pid_t(::gettid()), kNice);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point restUntil;
     for (;;) {
         Job job;
         {
@@ -78,11 +85,31 @@ void TextWriter::run()
             // must reach the disk.
             if (m_queue.empty())
                 return;
-            job = std::move(m_queue.front());
-            m_queue.pop_front();
+            // After a backup the writer rests as long as it took, so that
+            // backups of a long chapter typed into without pause take at
+            // most half of a processor; the next snapshot waits (and may be
+            // overtaken meanwhile). A save, a flush and the stop do not wait.
+            const bool resting = !m_stop && m_hurry == 0 && Clock::now() < restUntil;
+            auto next = m_queue.begin();
+            if (resting)
+                next = std::find_if(m_queue.begin(), m_queue.end(), [](const Job &queued) { return queued.kind == Kind::Save; });
+            if (next == m_queue.end()) {
+                m_wake.wait_until(lock, restUntil, [this] {
+                    return m_stop || m_hurry > 0
+                           || std::any_of(m_queue.begin(), m_queue.end(), [](const Job &queued) { return queued.kind == Kind::Save; });
+                });
+                continue;
+            }
+            job = std::move(*next);
+            m_queue.erase(next);
             m_busy = true;
         }
+        const Clock::time_point started = Clock::now();
         const bool written = write(job);
+        if (job.kind == Kind::Backup) {
+            const Clock::time_point finished = Clock::now();
+            restUntil = finished + (finished - started);
+        }
         {
             std::lock_guard lock(m_mutex);
             m_busy = false;

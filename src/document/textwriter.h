@@ -49,7 +49,10 @@ public:
     // Writes whatever is still queued before it returns.
     ~TextWriter() override;
 
-    // Queues the job. The queue holds at most one waiting job of each kind:
+    // Queues the job. After each backup the writer rests as long as the
+    // backup took, so that backing up a long chapter takes at most half a
+    // processor while the author types on. The queue holds at most one
+    // waiting job of each kind:
     // a newer one takes the place of one that has not started, whose text it
     // overtakes, and the overtaken one is reported as such.
     void submit(Job job);
@@ -77,6 +80,7 @@ private:
     QList<Result> m_results;
     bool m_busy = false;
     bool m_stop = false;
+    int m_hurry = 0; // callers of flush() waiting
     std::thread m_thread;
 };
 
