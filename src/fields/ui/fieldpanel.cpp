@@ -325,6 +325,11 @@ void FieldPanel::chooseIcon(QListWidgetItem *item)
 void FieldPanel::openLibrary()
 {
     fillGroupList();
+    // A stored folder that is no complete path here (one written on Windows,
+    // say) lists nothing and loads nothing, without a word: the message about
+    // it is for the author's own entry in the path box.
+    if (!isValidLibraryFolder(encode(m_pathBox->text())))
+        return;
     QListWidgetItem *selected = m_groupList->currentItem();
     selectGroup(selected ? encode(selected->text()) : Gbk());
 }
@@ -430,7 +435,7 @@ void FieldPanel::deleteCurrent()
         m_workbench.dialogs().information(QStringLiteral("提示"), QStringLiteral("请确定欲删除的组..."));
     } else if (m_workbench.dialogs().question(QStringLiteral("删除分组？"),
                                               QStringLiteral("确定要删除当前组及其所有子分组吗？"),
-                                              {Answer::Yes, Answer::No})
+                                              {Answer::Yes, Answer::No}, Answer::No)
                == Answer::Yes) {
         m_model->remove(g);
     }
@@ -440,7 +445,7 @@ void FieldPanel::deleteCurrent()
 void FieldPanel::clearTree()
 {
     if (m_workbench.dialogs().question(QStringLiteral("清空？"), QStringLiteral("您确定要清空所有内容吗？"),
-                                       {Answer::Yes, Answer::No})
+                                       {Answer::Yes, Answer::No}, Answer::No)
         == Answer::Yes)
         m_model->clear();
     setFieldsChanged();

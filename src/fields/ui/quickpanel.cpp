@@ -178,6 +178,9 @@ void QuickPanel::convert()
     progress.line = [this](int i) { m_lineProgress->setValue(i); };
     progress.passRange = [this](int n) { m_passProgress->setRange(0, n); };
     progress.pass = [this](int j) { m_passProgress->setValue(j); };
+    progress.message = [this](const QString &message) {
+        m_workbench.dialogs().error(QStringLiteral("错误"), message);
+    };
 
     QTextEdit *editor = m_workbench.editor();
     const Gbk before = editorops::text(editor);
@@ -186,8 +189,6 @@ void QuickPanel::convert()
         m_text->setPlainText(editorops::toEditorText(result.libraryText));
     if (result.text != before)
         editorops::replaceText(editor, result.text);
-    for (const QString &error : result.errors)
-        m_workbench.dialogs().error(QStringLiteral("错误"), error);
     m_workbench.dialogs().information(QStringLiteral("提示"), QStringLiteral("转换完成！"));
 }
 
@@ -224,10 +225,16 @@ void QuickPanel::showWorkingList(const Workbench &workbench, const QList<Gbk> &t
         options->listTags(tags);
 }
 
-int QuickPanel::passCount(const QWidget *scope)
+int QuickPanel::passCount(QWidget *scope)
 {
-    const auto *box = scope ? scope->findChild<const QComboBox *>(QStringLiteral("高速层次组合框")) : nullptr;
-    return box ? box->currentText().trimmed().toInt() : 0;
+    auto *box = scope ? scope->findChild<QComboBox *>(QStringLiteral("高速层次组合框")) : nullptr;
+    if (!box)
+        return 0;
+    bool clamped = false;
+    const int passes = templates::boundedCount(box->currentText(), templates::kMaxPasses, &clamped);
+    if (clamped)
+        box->setCurrentText(QString::number(passes));
+    return passes;
 }
 
 } // namespace wensi::fields
