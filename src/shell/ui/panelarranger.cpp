@@ -134,9 +134,9 @@ void PanelArranger::registerControl(PanelControl role, QWidget *control)
 void PanelArranger::anchorRight(PanelControl role)
 {
     QWidget *control = m_controls.value(role);
-    const QWidget *aux = m_window.frame(QStringLiteral("第二辅助外形框"));
     if (!control)
         return;
+    const QWidget *aux = m_window.frame(QStringLiteral("第二辅助外形框"));
     if (const std::optional<int> left = layout::rightAnchoredLeft(role, aux->width()))
         control->move(*left, control->y());
 }

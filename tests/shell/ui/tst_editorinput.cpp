@@ -1,5 +1,6 @@
 // What reaches the chapter when the author pastes or drags something into
 // the editor 超级编辑框 of the main window.
+#include "common/ui/seams/picturedroptarget.h"
 #include "document/ui/documentcontroller.h"
 #include "shell/ui/mainwindow.h"
 
@@ -186,8 +187,13 @@ void TestEditorInput::droppedFilesAreOpenedNotTyped()
     QVERIFY(f.dir.put(QByteArray("/drop.txt"), QByteArray("dropped")));
     QVERIFY(f.dir.put(QByteArray("/pic.jpg"), QByteArray("jpeg")));
     QVERIFY(f.dir.put(QByteArray("/pic.png"), QByteArray("png")));
-    QString pictureDropped;
-    f.window.setPictureDropHandler([&pictureDropped](const QString &p) { pictureDropped = p; });
+    struct KeptPicture : PictureDropTarget
+    {
+        void dropPicture(const QString &path) override { dropped = path; }
+        QString dropped;
+    } target;
+    f.window.provide<PictureDropTarget>(&target);
+    const QString &pictureDropped = target.dropped;
     // With automatic saving on, whatever the drop typed would also be saved.
     QTest::mouseClick(f.window.findChild<QWidget *>(QStringLiteral("自动保存按钮")), Qt::LeftButton);
     f.type(QStringLiteral("原文"));
