@@ -187,13 +187,12 @@ void TestEditorInput::droppedFilesAreOpenedNotTyped()
     QVERIFY(f.dir.put(QByteArray("/drop.txt"), QByteArray("dropped")));
     QVERIFY(f.dir.put(QByteArray("/pic.jpg"), QByteArray("jpeg")));
     QVERIFY(f.dir.put(QByteArray("/pic.png"), QByteArray("png")));
-    struct KeptPicture : PictureDropTarget
+    struct Pictures : PictureDropTarget
     {
-        void dropPicture(const QString &path) override { dropped = path; }
         QString dropped;
-    } target;
-    f.window.provide<PictureDropTarget>(&target);
-    const QString &pictureDropped = target.dropped;
+        void dropPicture(const QString &path) override { dropped = path; }
+    } pictures;
+    f.window.provide<PictureDropTarget>(&pictures);
     // With automatic saving on, whatever the drop typed would also be saved.
     QTest::mouseClick(f.window.findChild<QWidget *>(QStringLiteral("自动保存按钮")), Qt::LeftButton);
     f.type(QStringLiteral("原文"));
@@ -206,7 +205,7 @@ void TestEditorInput::droppedFilesAreOpenedNotTyped()
 
     QCOMPARE(f.rawText(), chapter);
     QCOMPARE(f.temporaryText(), encode(QStringLiteral("原文")));
-    QCOMPARE(pictureDropped, picture ? f.dir.path(file) : QString());
+    QCOMPARE(pictures.dropped, picture ? f.dir.path(file) : QString());
     if (file == QByteArray("/drop.txt"))
         QCOMPARE(f.window.document()->state().name, QStringLiteral("drop.txt"));
 }
