@@ -4,6 +4,7 @@
 #include "fakeworkbench.h"
 
 #include "common/files.h"
+#include "common/ui/seams/documentchrome.h"
 #include "common/ui/editorops.h"
 #include "document/ui/documentcontroller.h"
 #include "scripteddialogs.h"
@@ -11,11 +12,9 @@
 
 #include "gbkliteral.h"
 
-#include <QLabel>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QToolButton>
 
 #include <sys/stat.h>
 
@@ -28,19 +27,24 @@ namespace {
 
 using test::g;
 
+// The editor frame's controls as the shell offers them.
+struct Chrome : DocumentChrome
+{
+    void setNameLabel(const QString &text) override { nameLabel = text; }
+    void setSaveButtonShown(bool shown) override { saveButtonShown = shown; }
+    bool autoSave() const override { return autoSaving; }
+    void setAutoSave(bool on) override { autoSaving = on; }
+    QString nameLabel;
+    bool saveButtonShown = false;
+    bool autoSaving = false;
+};
+
 struct Fixture
 {
     Fixture()
         : bench(dir.runDir(), dialogs)
     {
-        // The controls of the shell's button bar the document works with.
-        autoSave = new QToolButton(bench.mainWindow());
-        autoSave->setObjectName(QStringLiteral("自动保存按钮"));
-        autoSave->setCheckable(true);
-        saveButton = new QToolButton(bench.mainWindow());
-        saveButton->setObjectName(QStringLiteral("文本保存按钮"));
-        auto *label = new QLabel(bench.mainWindow());
-        label->setObjectName(QStringLiteral("当前文本名标签"));
+        bench.provide<DocumentChrome>(&chrome);
         doc = new document::DocumentController(bench, bench.mainWindow());
         bench.mainWindow()->show();
         bench.editor()->setFocus();
@@ -63,9 +67,8 @@ struct Fixture
 
     TestRunDir dir;
     ScriptedDialogs dialogs;
+    Chrome chrome;
     FakeWorkbench bench;
-    QToolButton *autoSave;
-    QToolButton *saveButton;
     document::DocumentController *doc;
 };
 
@@ -200,7 +203,7 @@ void TestDocumentController::failedSaveSaysSo()
     QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("错误|保存文件失败！文本没有写入：\n") + f.path("chapter.txt")});
     QCOMPARE(f.bench.description, QStringLiteral("保存失败，文本没有写入：") + f.path("chapter.txt"));
     QVERIFY(f.modified());
-    QVERIFY(f.saveButton->isVisibleTo(f.bench.mainWindow()));
+    QVERIFY(f.chrome.saveButtonShown);
 
     // Save As onto a device: refused, and the device is left as it was.
     QVERIFY(QFile::link(QStringLiteral("/dev/full"), f.path("full.txt")));
@@ -239,7 +242,7 @@ void TestDocumentController::automaticSaveIsWrittenBehindTheKeystrokes()
     Fixture f;
     QVERIFY(f.dir.put("/chapter.txt", "a\nb"));
     QVERIFY(f.doc->load(f.path("chapter.txt")));
-    f.autoSave->setChecked(true);
+    f.chrome.autoSaving = true;
     f.caretToEnd();
     f.type(QStringLiteral("\n天下无双"));
     // The last text reaches the disk, in the file's own line ends, and then
@@ -261,7 +264,7 @@ void TestDocumentController::failingAutomaticSaveSaysSoOnce()
 {
     Fixture f;
     // The temporary text file's folder is missing.
-    f.autoSave->setChecked(true);
+    f.chrome.autoSaving = true;
     f.type(QStringLiteral("一二三"));
     f.doc->settleAutoSaves();
     QCOMPARE(f.dialogs.shown.size(), 1);
