@@ -1,7 +1,9 @@
 // A field group of 100,000 fields nested three deep: loaded from its bytes
 // through the tree model into the field tree and saved again, beside the
-// floor of inserting the same captions into a bare QTreeWidget; and the
-// tree content alone, read and written, beside its 30 ms budget.
+// floor of inserting the same captions into a bare QTreeWidget; the tree
+// content alone, read and written, beside its 30 ms budget; and a broken
+// group of 40,000 items each inside the one before, every one flagged
+// expanded, beside the same items side by side.
 
 #include "benchutil.h"
 
@@ -108,7 +110,33 @@ int main(int argc, char *argv[])
     });
 
 
+    // The deep group: the view opens it down to its bound only.
+    QList<TreeRecord> deep;
+    QList<TreeRecord> flat;
+    for (int d = 1; d <= 40000; ++d) {
+        TreeRecord r;
+        r.caption = encode(QStringLiteral("层")) + Gbk::number(d);
+        r.expanded = true;
+        r.depth = d;
+        deep.append(r);
+        r.depth = 1;
+        flat.append(r);
+    }
+    const Gbk deepBytes = writeTreeContent(deep);
+    const Gbk flatBytes = writeTreeContent(flat);
+    const auto loadAndSave = [&](const Gbk &bytes) {
+        model.setRecords(readTreeContent(bytes));
+        tree.grab();
+        saved = writeTreeContent(model.records());
+    };
+    const double deepMs = bench::bestOf(3, [&] { loadAndSave(deepBytes); });
+    if (saved != deepBytes)
+        std::printf("the deep group was not saved back as it was read!\n");
+    const double flatMs = bench::bestOf(3, [&] { loadAndSave(flatBytes); });
+
     bool ok = bench::report("load and save through the field tree", ours, "bare QTreeWidget insert", floor, 1.5);
+    ok = bench::report("deep group, 40,000 levels, load and save", deepMs, "the same items side by side", flatMs,
+                       3.0) && ok;
     ok = bench::report("tree content read and write", content, "budget", 30.0, 1.0) && ok;
     return ok ? 0 : 1;
 }

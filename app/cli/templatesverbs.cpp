@@ -30,14 +30,18 @@ std::optional<std::optional<QString>> takeOption(QStringList &args, const QStrin
     return std::optional<QString>(value);
 }
 
-// Reads the common options --passes and --seed; false on a bad value.
-bool takePassesAndSeed(QStringList &args, int &passes)
+// Reads the common options --passes and --seed; false on a bad value. A
+// pass count beyond the bound is refused rather than cut: a script that asks
+// for more should learn that it does not get it.
+bool takePassesAndSeed(Context &c, QStringList &args, int &passes)
 {
     if (const auto p = takeOption(args, QStringLiteral("--passes"))) {
         bool ok = false;
         passes = p->value_or(QString()).toInt(&ok);
-        if (!ok || passes < 0)
+        if (!ok || passes < 0 || passes > templates::kMaxPasses) {
+            c.err << "wensibao-cli: --passes takes a number from 0 to " << templates::kMaxPasses << '\n';
             return false;
+        }
     }
     if (const auto s = takeOption(args, QStringLiteral("--seed"))) {
         bool ok = false;
@@ -69,10 +73,14 @@ int expand(Context &c)
         } else
             return BadUsage;
     }
-    if (!takePassesAndSeed(args, passes) || args.size() != 1)
+    if (!takePassesAndSeed(c, args, passes) || args.size() != 1)
         return BadUsage;
-    const Gbk result = templates::tagPasses(c.runDir, encode(args.first()), options, passes);
-    c.out << decode(result) << '\n';
+    const templates::Expansion expansion = templates::tagPasses(c.runDir, encode(args.first()), options, passes);
+    c.out << decode(expansion.text) << '\n';
+    if (expansion.stoppedAt) {
+        c.err << templates::tooLongText(*expansion.stoppedAt) << '\n';
+        return Failed;
+    }
     return Done;
 }
 
@@ -81,7 +89,7 @@ int quickConvert(Context &c)
     QStringList args = c.args;
     int passes = 9;
     const auto group = takeOption(args, QStringLiteral("--group"));
-    if (!group || !group->has_value() || !takePassesAndSeed(args, passes) || args.size() != 1)
+    if (!group || !group->has_value() || !takePassesAndSeed(c, args, passes) || args.size() != 1)
         return BadUsage;
     const auto tree = readFile(**group);
     if (!tree) {
@@ -102,13 +110,13 @@ int quickConvert(Context &c)
     for (const QString &error : result.errors)
         c.err << error << '\n';
     c.writeBytes(result.text);
-    return Done;
+    return result.stopped ? Failed : Done;
 }
 
 const Verb kVerbs[] = {
-    {"expand", "[--passes N] [--mode same|free|distinct] [--seed S] TEXT",
+    {"expand", "[--passes 0-99] [--mode same|free|distinct] [--seed S] TEXT",
      "expand the tags of TEXT with the field lists (9 passes)", expand},
-    {"quick convert", "--group FILE.z [--passes N] [--seed S] CHAPTER.txt",
+    {"quick convert", "--group FILE.z [--passes 0-99] [--seed S] CHAPTER.txt",
      "print CHAPTER converted by the quick replacement rules of a field group", quickConvert},
 };
 

@@ -26,6 +26,14 @@ QString badCodeText(const Gbk &line)
            decode(line);
 }
 
+QString drawsTooLongText(const Gbk &line)
+{
+    return QStringLiteral("高速码字转换已停止：“%1”抽出的内容会使文字比转换前长出 %2 MB 以上，"
+                          "余下的内容没有转换。")
+        .arg(decode(line))
+        .arg(templates::kMaxGrowth / (1024 * 1024));
+}
+
 namespace {
 
 // A code that can match nothing at all would match at every position and
@@ -56,8 +64,16 @@ ConvertResult convertText(const RunDir &runDir, const Gbk &rulesText, const Gbk 
     tagOptions.listFolder = templates::kFieldListFolder;
     tagOptions.mode = options.mode;
     tagOptions.listTags = options.listTags;
+    // One limit for the whole conversion, so that rule after rule cannot
+    // each add their share.
+    tagOptions.maxSize = chapter.size() + templates::kMaxGrowth;
+    const auto report = [&](const QString &message) {
+        result.errors.append(message);
+        if (progress.message)
+            progress.message(message);
+    };
 
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (qsizetype i = 0; i < lines.size() && !result.stopped; ++i) {
         if (progress.line)
             progress.line(int(i));
         letPendingEventsRun();
@@ -71,38 +87,51 @@ ConvertResult convertText(const RunDir &runDir, const Gbk &rulesText, const Gbk 
         const QRegularExpression re(decode(rule->code));
         QString work = decode(text);
         if (!re.isValid() || matchesEmpty(re, work)) {
-            result.errors.append(badCodeText(rule->line));
+            report(badCodeText(rule->line));
             continue;
         }
         qsizetype count = 0;
         for (auto it = re.globalMatch(work); it.hasNext(); it.next())
             ++count;
-        bool reported = false;
         for (qsizetype k = 0; k < count; ++k) {
             if (options.reseedBeforeDraw)
                 Random::instance().seedFromUptime();
             const Draw draw = drawLine(runDir, rule->target);
             result.libraryText = draw.libraryText;
             result.drew = true;
-            // One message for the rule, not one per occurrence.
-            if (!draw.ok && !reported) {
-                result.errors.append(drawErrorText(rule->target));
-                reported = true;
-            }
+            if (!draw.ok)
+                report(drawErrorText(rule->target));
             // The drawn line goes in as it is: "$1" or "\" in a library line
             // have no meaning here.
             const QRegularExpressionMatch m = re.match(work);
-            if (m.hasMatch())
-                work.replace(m.capturedStart(), m.capturedLength(), decode(draw.line));
+            if (!m.hasMatch())
+                continue;
+            const QString line = decode(draw.line);
+            // Measured in UTF-16 units, of which a GBK text has at most
+            // as many as bytes and at least half as many.
+            if (work.size() - m.capturedLength() + line.size() > tagOptions.maxSize) {
+                report(drawsTooLongText(rule->line));
+                result.stopped = true;
+                break;
+            }
+            work.replace(m.capturedStart(), m.capturedLength(), line);
         }
         if (count > 0)
             text = encode(work);
+        if (result.stopped)
+            break;
         if (progress.passRange)
             progress.passRange(options.passes);
-        text = templates::tagPasses(runDir, text, tagOptions, options.passes, [&](int j, const Gbk &) {
-            if (progress.pass)
-                progress.pass(j);
-        });
+        const templates::Expansion expansion =
+            templates::tagPasses(runDir, text, tagOptions, options.passes, [&](int j, const Gbk &) {
+                if (progress.pass)
+                    progress.pass(j);
+            });
+        text = expansion.text;
+        if (expansion.stoppedAt) {
+            report(templates::tooLongText(*expansion.stoppedAt));
+            result.stopped = true;
+        }
     }
     result.text = text;
     return result;

@@ -45,23 +45,33 @@ struct ConvertProgress
     std::function<void(int line)> line;        // 0-based line being worked on
     std::function<void(int passes)> passRange; // before the passes of a code rule
     std::function<void(int pass)> pass;        // after pass j (from 1)
+    // A message to show at once, as the conversion meets it: a draw that
+    // found no line (one for every such draw), a code that is no pattern, an
+    // expansion stopped by the size limit. The result lists them as well.
+    std::function<void(const QString &message)> message;
 };
 
 struct ConvertResult
 {
     Gbk text;
     QStringList errors; // message texts, in order
+    // The conversion ended early: the text would have grown too long.
+    bool stopped = false;
     Gbk libraryText;    // the text of the library drawn from last
     bool drew = false;  // whether any line was drawn
 };
 
 // Converts chapter by the rules in rulesText (field captions, one a line).
 // The text is worked on in memory; the result equals rewriting the whole
-// text after every step.
+// text after every step. The text may grow by at most templates::kMaxGrowth
+// over the chapter: a draw or an expansion that would go beyond ends the
+// conversion there, with the text as far as it got.
 ConvertResult convertText(const RunDir &runDir, const Gbk &rulesText, const Gbk &chapter, const ConvertOptions &options,
                           const ConvertProgress &progress = {});
 
 // The message for a code that cannot serve as a pattern.
 QString badCodeText(const Gbk &line);
+// The message for drawn lines that would make the text too long.
+QString drawsTooLongText(const Gbk &line);
 
 } // namespace wensi::fields

@@ -402,12 +402,19 @@ void TreeModel::setExpanded(const QModelIndex &index, bool expanded)
     emit expandedChanged(index, expanded);
 }
 
-QModelIndexList TreeModel::expandedIndexes() const
+int TreeModel::depthOf(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return 0;
+    return node(index)->depth;
+}
+
+QModelIndexList TreeModel::expandedIndexes(int maxDepth) const
 {
     ensureOrder();
     QModelIndexList out;
     for (Node *n : m_order)
-        if (n->data.expanded)
+        if (n->data.expanded && n->depth <= maxDepth)
             out.append(indexOf(n));
     return out;
 }

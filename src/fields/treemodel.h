@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -81,8 +82,11 @@ public:
     void setExpanded(int item, bool expanded);
     void setExpanded(const QModelIndex &index, bool expanded);
 
-    // The items whose expanded flag is set, in pre-order.
-    QModelIndexList expandedIndexes() const;
+    // The depth of an item: 1 for a root item, 0 for an invalid index.
+    int depthOf(const QModelIndex &index) const;
+
+    // The items whose expanded flag is set, in pre-order, down to maxDepth.
+    QModelIndexList expandedIndexes(int maxDepth = std::numeric_limits<int>::max()) const;
 
 signals:
     // The expanded flag of an item changed through this interface; a view

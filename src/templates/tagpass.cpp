@@ -1,5 +1,6 @@
 #include "tagpass.h"
 
+#include "tagreplacer.h"
 #include "tagscan.h"
 #include "tagsources.h"
 
@@ -10,7 +11,8 @@
 #include <QFile>
 #include <QSet>
 
-#include <cstring>
+#include <algorithm>
+#include <limits>
 
 namespace wensi::templates {
 
@@ -73,105 +75,13 @@ Gbk distinctValue(const RunDir &runDir, const Gbk &tag, const Gbk &listFolder, Q
     return v;
 }
 
-// Applies the replacements of one pass: value i replaces the first
-// occurrence of tag i still present in the text (every occurrence when all
-// is set), in order. The result is that of doing so on the whole text step
-// by step; the common case, where no value brings in a marker, is done in
-// one sweep that copies each byte once.
-class Replacer
+// The longest text an expansion of text may make.
+qsizetype sizeLimit(const Gbk &text, qsizetype maxSize)
 {
-public:
-    Replacer(const Gbk &snapshot, char marker)
-        : m_snapshot(snapshot)
-        , m_marker(marker)
-    {
-        m_out.reserve(snapshot.size());
-    }
-
-    void replace(const Gbk &tag, const Gbk &value, bool all)
-    {
-        if (!m_slow && all)
-            enterSlow();
-        if (!m_slow) {
-            const qsizetype at = find(m_snapshot, tag, m_rest);
-            if (at < 0)
-                return;
-            // Nothing before the occurrence holds a marker, so the text
-            // between it and the previous one is plain and moves to out.
-            m_out.append(m_snapshot.constData() + m_rest, at - m_rest);
-            m_out.append(value);
-            m_rest = at + tag.size();
-            if (value.contains(m_marker))
-                enterSlow();
-            return;
-        }
-        if (all) {
-            Gbk result;
-            result.reserve(m_text.size());
-            result.append(m_text.constData(), m_from);
-            qsizetype copied = m_from;
-            for (qsizetype at = find(m_text, tag, m_from); at >= 0; at = find(m_text, tag, at + tag.size())) {
-                result.append(m_text.constData() + copied, at - copied);
-                result.append(value);
-                copied = at + tag.size();
-            }
-            if (copied == m_from && result.size() == m_from)
-                return; // no occurrence
-            result.append(m_text.constData() + copied, m_text.size() - copied);
-            m_text = std::move(result);
-        } else {
-            const qsizetype at = find(m_text, tag, m_from);
-            if (at < 0)
-                return;
-            m_text.replace(at, tag.size(), value);
-        }
-        advanceFrom();
-    }
-
-    Gbk result()
-    {
-        if (m_slow)
-            return m_text;
-        m_out.append(m_snapshot.constData() + m_rest, m_snapshot.size() - m_rest);
-        return m_out;
-    }
-
-private:
-    // The tag begins with the marker, which never sits inside a character,
-    // so a byte search finds whole characters only.
-    static qsizetype find(const Gbk &hay, const Gbk &needle, qsizetype from)
-    {
-        if (from > hay.size())
-            return -1;
-        const void *hit =
-            memmem(hay.constData() + from, size_t(hay.size() - from), needle.constData(), size_t(needle.size()));
-        return hit ? static_cast<const char *>(hit) - hay.constData() : -1;
-    }
-
-    void enterSlow()
-    {
-        m_out.append(m_snapshot.constData() + m_rest, m_snapshot.size() - m_rest);
-        m_text = std::move(m_out);
-        m_slow = true;
-        m_from = 0;
-        advanceFrom();
-    }
-
-    // No occurrence can start before the first marker.
-    void advanceFrom()
-    {
-        const qsizetype at = m_text.indexOf(m_marker, m_from);
-        m_from = at < 0 ? m_text.size() : at;
-    }
-
-    const Gbk &m_snapshot;
-    const char m_marker;
-    bool m_slow = false;
-    Gbk m_out;            // fast: the finished part, free of markers
-    qsizetype m_rest = 0; // fast: where the untouched snapshot resumes
-    Gbk m_text;           // slow: the whole text
-    qsizetype m_from = 0; // slow: the first marker of m_text
-};
+    if (maxSize > 0)
+        return maxSize;
+    return text.size() + kMaxGrowth;
+}
 
 // Lets pending events run before a tag, at most every few milliseconds: a
 // poll per tag would cost as much as the pick itself, and the window
@@ -211,14 +121,15 @@ Gbk tagValue(const RunDir &runDir, const Gbk &tag, const Gbk &listFolder)
     return {};
 }
 
-Gbk tagPass(const RunDir &runDir, const Gbk &text, const TagPassOptions &options)
+Gbk tagPass(const RunDir &runDir, const Gbk &text, const TagPassOptions &options, std::optional<Gbk> *stoppedAt)
 {
     const QList<Gbk> tags = findTags(text, kTagMarker);
     if (options.listTags)
         options.listTags(tags);
     const bool distinct = options.mode == OrderMode::Distinct && options.keepsUsedValues;
+    const qsizetype maxSize = sizeLimit(text, options.maxSize);
     QSet<Gbk> used;
-    Replacer replacer(text, kTagMarker);
+    TagReplacer replacer(text, kTagMarker, tags);
     EventPacer events;
     for (const Gbk &tag : tags) {
         events.beforeStep();
@@ -226,23 +137,48 @@ Gbk tagPass(const RunDir &runDir, const Gbk &text, const TagPassOptions &options
         const bool takesPart = kind == TagKind::DigitRange || kind == TagKind::List;
         const Gbk value = distinct && takesPart ? distinctValue(runDir, tag, options.listFolder, used)
                                                 : tagValue(runDir, tag, options.listFolder);
-        replacer.replace(tag, value, options.mode == OrderMode::Same);
+        if (!replacer.replace(tag, value, options.mode == OrderMode::Same, maxSize)) {
+            if (stoppedAt)
+                *stoppedAt = tag;
+            if (options.keepsUsedValues)
+                QFile::remove(runDir.path(kUsedValuesFile));
+            return text;
+        }
     }
     if (options.keepsUsedValues)
         QFile::remove(runDir.path(kUsedValuesFile));
     return replacer.result();
 }
 
-Gbk tagPasses(const RunDir &runDir, const Gbk &text, const TagPassOptions &options, int passes,
-              const std::function<void(int, const Gbk &)> &afterPass)
+Expansion tagPasses(const RunDir &runDir, const Gbk &text, const TagPassOptions &options, int passes,
+                    const std::function<void(int, const Gbk &)> &afterPass)
 {
-    Gbk result = text;
-    for (int j = 1; j <= passes; ++j) {
-        result = tagPass(runDir, result, options);
+    TagPassOptions bounded = options;
+    bounded.maxSize = sizeLimit(text, options.maxSize);
+    const int count = std::clamp(passes, 0, kMaxPasses);
+    Expansion expansion;
+    expansion.text = text;
+    // Once a pass leaves no tag, the passes after it change nothing but the
+    // working list, which each of them would empty.
+    bool settled = false;
+    for (int j = 1; j <= count; ++j) {
+        if (!settled) {
+            letPendingEventsRun();
+            std::optional<Gbk> stopped;
+            expansion.text = tagPass(runDir, expansion.text, bounded, &stopped);
+            if (stopped) {
+                expansion.stoppedAt = stopped;
+                return expansion;
+            }
+            settled = findTagSpans(expansion.text, kTagMarker).isEmpty();
+            if (settled && j < count && options.listTags)
+                options.listTags({});
+        }
+        expansion.passes = j;
         if (afterPass)
-            afterPass(j, result);
+            afterPass(j, expansion.text);
     }
-    return result;
+    return expansion;
 }
 
 Gbk categoryFolderOf(const Gbk &packFolderName)
@@ -250,20 +186,72 @@ Gbk categoryFolderOf(const Gbk &packFolderName)
     return "\\moban\\m\\" + packFolderName + "\\fen\\";
 }
 
-Gbk categoryExpansion(const RunDir &runDir, const Gbk &templateText, const CategoryOptions &options)
+Gbk categoryExpansion(const RunDir &runDir, const Gbk &templateText, const CategoryOptions &options,
+                      std::optional<Gbk> *stoppedAt)
 {
     Gbk text = templateText;
+    const qsizetype maxSize = sizeLimit(templateText, options.maxSize);
+    const int depth = std::clamp(options.depth, 0, kMaxCategoryDepth);
     EventPacer events;
-    for (int level = 0; level < options.depth; ++level) {
+    for (int level = 0; level < depth; ++level) {
+        letPendingEventsRun();
         const QList<Gbk> tags = findTags(text, kCategoryMarker);
-        Replacer replacer(text, kCategoryMarker);
+        TagReplacer replacer(text, kCategoryMarker, tags);
         for (const Gbk &tag : tags) {
             events.beforeStep();
-            replacer.replace(tag, listPick(runDir, options.categoryFolder, tag), options.sameOrder);
+            if (!replacer.replace(tag, listPick(runDir, options.categoryFolder, tag), options.sameOrder, maxSize)) {
+                if (stoppedAt)
+                    *stoppedAt = tag;
+                return text;
+            }
         }
         text = replacer.result();
     }
     return text;
+}
+
+int boundedCount(const QString &text, int maximum, bool *clamped)
+{
+    if (clamped)
+        *clamped = false;
+    QStringView digits = QStringView(text).trimmed();
+    bool negative = false;
+    if (!digits.isEmpty() && (digits.front() == u'+' || digits.front() == u'-')) {
+        negative = digits.front() == u'-';
+        digits = digits.sliced(1);
+    }
+    if (digits.isEmpty())
+        return 0;
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        // Saturates: any number past the bound is the bound.
+        value = std::min<qint64>(value * 10 + (c.unicode() - u'0'), qint64(maximum) + 1);
+    }
+    if (negative && value > 0) {
+        if (clamped)
+            *clamped = true;
+        return 0;
+    }
+    if (value > maximum) {
+        if (clamped)
+            *clamped = true;
+        return maximum;
+    }
+    return int(value);
+}
+
+QString tooLongText(const Gbk &tag)
+{
+    QString name = decode(tag);
+    // A tag may span lines and run long: enough of it to find it.
+    if (name.size() > 40)
+        name = name.left(40) + QStringLiteral("…");
+    return QStringLiteral("标签展开已停止：“%1”的取值会使文字比展开前长出 %2 MB 以上，"
+                          "这一层及以后的层次没有执行。")
+        .arg(name)
+        .arg(kMaxGrowth / (1024 * 1024));
 }
 
 } // namespace wensi::templates

@@ -42,7 +42,7 @@ private slots:
     void drawnLineIsLiteral();
     void badCodeReplacesNothing_data();
     void badCodeReplacesNothing();
-    void missingLibraryReportsOnceAndRemoves();
+    void missingLibraryReportsEveryDrawAndRemoves();
     void passesRunAfterEveryCodeRule_data();
     void passesRunAfterEveryCodeRule();
     void progressIsReported();
@@ -169,12 +169,16 @@ void TestQuickConvert::badCodeReplacesNothing()
     QVERIFY(r.errors.first().endsWith(decode(rule)));
 }
 
-void TestQuickConvert::missingLibraryReportsOnceAndRemoves()
+void TestQuickConvert::missingLibraryReportsEveryDrawAndRemoves()
 {
     TestRunDir dir;
-    const ConvertResult r = convertText(dir.runDir(), "k|[none]", "akbkc", opts());
+    QStringList told;
+    ConvertProgress progress;
+    progress.message = [&](const QString &m) { told.append(m); };
+    const ConvertResult r = convertText(dir.runDir(), "k|[none]", "akbkc", opts(), progress);
     QCOMPARE(r.text, QByteArray("abc"));
-    QCOMPARE(r.errors, QStringList{drawErrorText("[none]")});
+    QCOMPARE(r.errors, (QStringList{drawErrorText("[none]"), drawErrorText("[none]")}));
+    QCOMPARE(told, r.errors);
 }
 
 void TestQuickConvert::passesRunAfterEveryCodeRule_data()

@@ -2,6 +2,13 @@
 
 namespace wensi::test {
 
+void ScriptedDialogs::record(const Shown &entry)
+{
+    shown.append(entry);
+    if (onShow)
+        onShow(entry);
+}
+
 QStringList ScriptedDialogs::messages() const
 {
     QStringList out;
@@ -12,40 +19,43 @@ QStringList ScriptedDialogs::messages() const
 
 void ScriptedDialogs::information(const QString &title, const QString &text)
 {
-    shown.append({QStringLiteral("information"), title, text});
+    record({QStringLiteral("information"), title, text});
 }
 
 void ScriptedDialogs::warning(const QString &title, const QString &text)
 {
-    shown.append({QStringLiteral("warning"), title, text});
+    record({QStringLiteral("warning"), title, text});
 }
 
 void ScriptedDialogs::error(const QString &title, const QString &text)
 {
-    shown.append({QStringLiteral("error"), title, text});
+    record({QStringLiteral("error"), title, text});
 }
 
-Answer ScriptedDialogs::question(const QString &title, const QString &text, const QList<Answer> &)
+Answer ScriptedDialogs::question(const QString &title, const QString &text, const QList<Answer> &buttons,
+                                 std::optional<Answer> defaultButton)
 {
-    shown.append({QStringLiteral("question"), title, text});
+    // Recorded as the real boxes resolve it: the first answer offered when
+    // none is named.
+    record({QStringLiteral("question"), title, text, buttons, defaultButton.value_or(buttons.value(0, Answer::Ok))});
     return answers.isEmpty() ? Answer::Cancel : answers.dequeue();
 }
 
 std::optional<QString> ScriptedDialogs::openFileName(const QString &title, const QString &, const QString &)
 {
-    shown.append({QStringLiteral("open"), title, {}});
+    record({QStringLiteral("open"), title, {}});
     return paths.isEmpty() ? std::nullopt : paths.dequeue();
 }
 
 std::optional<QString> ScriptedDialogs::saveFileName(const QString &title, const QString &, const QString &)
 {
-    shown.append({QStringLiteral("save"), title, {}});
+    record({QStringLiteral("save"), title, {}});
     return paths.isEmpty() ? std::nullopt : paths.dequeue();
 }
 
 std::optional<QString> ScriptedDialogs::folderName(const QString &title, const QString &)
 {
-    shown.append({QStringLiteral("folder"), title, {}});
+    record({QStringLiteral("folder"), title, {}});
     return paths.isEmpty() ? std::nullopt : paths.dequeue();
 }
 

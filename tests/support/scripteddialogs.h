@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace wensi::test {
 
 // The dialog seam for tests: questions are answered from a script, file
@@ -19,6 +22,9 @@ public:
         QString kind; // "information", "warning", "error", "question", "open", "save", "folder"
         QString title;
         QString text;
+        // For questions: the answers offered and the one Enter would give.
+        QList<Answer> buttons = {};
+        std::optional<Answer> defaultButton = std::nullopt;
     };
 
     QList<Shown> shown;
@@ -26,6 +32,9 @@ public:
     QQueue<std::optional<QString>> paths; // for the file and folder dialogs; cancelled when empty
     QQueue<std::optional<QFont>> fonts;
     QQueue<std::optional<QColor>> colors;
+    // Called with every entry as it is shown, while the caller waits for the
+    // box: a test reads the state of the program at that moment.
+    std::function<void(const Shown &)> onShow;
     QStringList openedFolders;
     QList<QUrl> openedUrls;
 
@@ -36,7 +45,8 @@ public:
     void information(const QString &title, const QString &text) override;
     void warning(const QString &title, const QString &text) override;
     void error(const QString &title, const QString &text) override;
-    Answer question(const QString &title, const QString &text, const QList<Answer> &buttons) override;
+    Answer question(const QString &title, const QString &text, const QList<Answer> &buttons,
+                    std::optional<Answer> defaultButton = std::nullopt) override;
     std::optional<QString> openFileName(const QString &title, const QString &filter,
                                         const QString &folder) override;
     std::optional<QString> saveFileName(const QString &title, const QString &filter,
@@ -46,6 +56,9 @@ public:
     std::optional<QColor> color(const QColor &initial) override;
     void openFolder(const QString &path) override { openedFolders.append(path); }
     void openUrl(const QUrl &url) override { openedUrls.append(url); }
+
+private:
+    void record(const Shown &entry);
 };
 
 } // namespace wensi::test

@@ -13,7 +13,9 @@
 #include <QTest>
 
 #include <functional>
+#include <limits>
 #include <map>
+#include <random>
 
 using namespace wensi;
 using namespace wensi::templates;
@@ -101,6 +103,16 @@ private slots:
     void passesFeedEachOther();
     void matchesStepByStep_data();
     void matchesStepByStep();
+    void matchesStepByStepOnRandomTexts_data();
+    void matchesStepByStepOnRandomTexts();
+    void countsAreBounded_data();
+    void countsAreBounded();
+    void passesAreBounded();
+    void growthIsBounded_data();
+    void growthIsBounded();
+    void growthBoundKeepsTheTextOfThePass();
+    void categoryLevelsAreBounded();
+    void eventsRunEveryPassAndLevel();
     void longValueIsCut();
     void categoryExpansion_data();
     void categoryExpansion();
@@ -432,11 +444,14 @@ void TestTagPass::passesFeedEachOther()
     putList(dir, "&b-&", {"&c-&"});
     putList(dir, "&c-&", {"end"});
     QList<Gbk> seen;
-    const Gbk out = tagPasses(dir.runDir(), "&a-&", options(OrderMode::Free), 3,
-                              [&](int j, const Gbk &t) { seen.append(Gbk::number(j) + ":" + t); });
-    QCOMPARE(out, QByteArray("end"));
-    QCOMPARE(seen, (QList<Gbk>{"1:&b-&", "2:&c-&", "3:end"}));
-    QCOMPARE(tagPasses(dir.runDir(), "&a-&", options(OrderMode::Free), 0), QByteArray("&a-&"));
+    const Expansion out = tagPasses(dir.runDir(), "&a-&", options(OrderMode::Free), 5,
+                                    [&](int j, const Gbk &t) { seen.append(Gbk::number(j) + ":" + t); });
+    QCOMPARE(out.text, QByteArray("end"));
+    QCOMPARE(out.passes, 5);
+    QVERIFY(!out.stoppedAt);
+    // The passes after the text has no tag left are still reported.
+    QCOMPARE(seen, (QList<Gbk>{"1:&b-&", "2:&c-&", "3:end", "4:end", "5:end"}));
+    QCOMPARE(tagPasses(dir.runDir(), "&a-&", options(OrderMode::Free), 0).text, QByteArray("&a-&"));
 }
 
 void TestTagPass::matchesStepByStep_data()
@@ -450,6 +465,11 @@ void TestTagPass::matchesStepByStep_data()
     QTest::newRow("无序, stray markers") << OrderMode::Free << QByteArray("& &t- &p-& -&&t-&&");
     QTest::newRow("同序, straddling closer and opener") << OrderMode::Same << QByteArray("&x-& &p-&x-&q-&");
     QTest::newRow("无序, gbk around") << OrderMode::Free << g(u"天&t-&下&p-&无&t-&双");
+    QTest::newRow("无序, own tag six times, many steps at one place")
+        << OrderMode::Free << QByteArray("&s-&").repeated(60);
+    QTest::newRow("同序, values with a stray marker") << OrderMode::Same << QByteArray("&m-&x&-&").repeated(40);
+    QTest::newRow("无序, values with a stray marker") << OrderMode::Free << QByteArray("&m-&y").repeated(60);
+    QTest::newRow("同序, closers sharing a marker") << OrderMode::Same << QByteArray("&-&-&-&-&x&-&-&");
 }
 
 void TestTagPass::matchesStepByStep()
@@ -462,11 +482,219 @@ void TestTagPass::matchesStepByStep()
     putList(dir, "&t-&", {"&p-&&q-&", "T", "&"});
     putList(dir, "&x-&", {"X"});
     putList(dir, "&q&p-&", {"QP", "&p-&"});
+    putList(dir, "&s-&", {"&s-&&s-&&s-&&s-&&s-&&s-&", "s"});
+    putList(dir, "&m-&", {"&", "&m", "m-", "&m-&&"});
+    putList(dir, "&-&", {"-", "&", "&-&-", ""});
     for (int seed = 0; seed < 200; ++seed) {
         Random::instance().seed(seed);
         const Gbk expected = stepByStep(dir.runDir(), text, mode);
         Random::instance().seed(seed);
         QCOMPARE(tagPass(dir.runDir(), text, options(mode)), expected);
+    }
+}
+
+void TestTagPass::matchesStepByStepOnRandomTexts_data()
+{
+    QTest::addColumn<OrderMode>("mode");
+    QTest::newRow("无序") << OrderMode::Free;
+    QTest::newRow("同序") << OrderMode::Same;
+}
+
+void TestTagPass::matchesStepByStepOnRandomTexts()
+{
+    // Texts and values made of tags, stray markers and closing pairs, so
+    // that values bring in tags, complete tags across the places they are
+    // put, and take markers from tags around them.
+    QFETCH(OrderMode, mode);
+    TestRunDir dir;
+    const QList<Gbk> tokens{"&a-&", "&b-&", "&-&", "&a&b-&", "&ab-&", "&", "-", "-&", "a", "b", "x", g(u"乗")};
+    std::mt19937 pick(7);
+    const auto piece = [&](int most) {
+        Gbk out;
+        const int n = int(pick() % unsigned(most + 1));
+        for (int i = 0; i < n; ++i)
+            out += tokens[qsizetype(pick() % unsigned(tokens.size()))];
+        return out;
+    };
+    for (const Gbk &tag : {Gbk("&a-&"), Gbk("&b-&"), Gbk("&-&"), Gbk("&a&b-&"), Gbk("&ab-&")}) {
+        QList<Gbk> values;
+        for (int v = 0; v < 4; ++v)
+            values.append(piece(4));
+        putList(dir, tag, values);
+    }
+    for (int round = 0; round < 1500; ++round) {
+        const Gbk text = piece(24);
+        Random::instance().seed(round);
+        const Gbk expected = stepByStep(dir.runDir(), text, mode);
+        Random::instance().seed(round);
+        const Gbk actual = tagPass(dir.runDir(), text, options(mode));
+        QVERIFY2(actual == expected, text.constData());
+    }
+}
+
+void TestTagPass::countsAreBounded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("clamped");
+    QTest::newRow("nominal") << QStringLiteral("9") << 9 << false;
+    QTest::newRow("blanks around") << QStringLiteral(" 12 ") << 12 << false;
+    QTest::newRow("the bound") << QStringLiteral("99") << 99 << false;
+    QTest::newRow("one past the bound") << QStringLiteral("100") << 99 << true;
+    QTest::newRow("largest int") << QStringLiteral("2147483647") << 99 << true;
+    QTest::newRow("beyond any int") << QStringLiteral("99999999999999999999999") << 99 << true;
+    QTest::newRow("negative") << QStringLiteral("-5") << 0 << true;
+    QTest::newRow("not a number") << QStringLiteral("abc") << 0 << false;
+    QTest::newRow("empty") << QString() << 0 << false;
+    QTest::newRow("digits then letters") << QStringLiteral("12a") << 0 << false;
+}
+
+void TestTagPass::countsAreBounded()
+{
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QFETCH(bool, clamped);
+    bool wasClamped = !clamped;
+    QCOMPARE(boundedCount(text, 99, &wasClamped), count);
+    QCOMPARE(wasClamped, clamped);
+}
+
+void TestTagPass::passesAreBounded()
+{
+    // Each pass adds one "x": the text counts the passes that ran.
+    TestRunDir dir;
+    putList(dir, "&g-&", {"x&g-&"});
+    int reported = 0;
+    const Expansion out = tagPasses(dir.runDir(), "&g-&", options(OrderMode::Free),
+                                    std::numeric_limits<int>::max(), [&](int, const Gbk &) { ++reported; });
+    QCOMPARE(out.passes, kMaxPasses);
+    QCOMPARE(reported, kMaxPasses);
+    QCOMPARE(out.text, QByteArray("x").repeated(kMaxPasses) + "&g-&");
+    QCOMPARE(tagPasses(dir.runDir(), "&g-&", options(OrderMode::Free), -4).text, QByteArray("&g-&"));
+}
+
+void TestTagPass::growthIsBounded_data()
+{
+    QTest::addColumn<OrderMode>("mode");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<qsizetype>("maxSize"); // 0: the default limit
+    QTest::addColumn<int>("passes");        // passes run before the one that stops
+    QTest::addColumn<int>("size");          // the text they made
+    // Ten times its own tag: 4 bytes, 40, 400 ... 400 KB after five passes;
+    // the sixth would pass 1 MB (a lower limit keeps the test quick).
+    QTest::newRow("无序, own tag ten times")
+        << OrderMode::Free << QByteArray("&t-&").repeated(10) << qsizetype(1024 * 1024) << 5 << 400000;
+    // Under 同序 every step of a pass replaces the copies the steps before
+    // it brought in: the second pass would multiply the text by ten for
+    // each of its ten steps.
+    QTest::newRow("同序, own tag ten times")
+        << OrderMode::Same << QByteArray("&t-&").repeated(10) << qsizetype(1024 * 1024) << 1 << 40;
+    // With text between the tags, under the default limit: about 10 KB,
+    // 100 KB, 1 MB, 11 MB; the fifth pass would pass 16 MB.
+    QTest::newRow("无序, own tag ten times among text")
+        << OrderMode::Free << (QByteArray("&t-&") + QByteArray(1000, 'y')).repeated(10) << qsizetype(0) << 4
+        << 11150000;
+}
+
+void TestTagPass::growthIsBounded()
+{
+    QFETCH(OrderMode, mode);
+    QFETCH(QByteArray, value);
+    QFETCH(qsizetype, maxSize);
+    QFETCH(int, passes);
+    QFETCH(int, size);
+    TestRunDir dir;
+    putList(dir, "&t-&", {value});
+    TagPassOptions o = options(mode);
+    o.maxSize = maxSize;
+    const Expansion out = tagPasses(dir.runDir(), "&t-&", o, 9);
+    QCOMPARE(out.stoppedAt, std::optional<Gbk>("&t-&"));
+    QCOMPARE(out.passes, passes);
+    QCOMPARE(out.text.size(), size);
+    QVERIFY(tooLongText("&t-&").contains(QStringLiteral("“&t-&”")));
+}
+
+void TestTagPass::growthBoundKeepsTheTextOfThePass()
+{
+    TestRunDir dir;
+    putList(dir, "&w-&", {QByteArray(600, 'w')});
+    putList(dir, "&n-&", {"n"});
+    const Gbk text = "&n-&&w-&&w-&";
+    TagPassOptions o = options(OrderMode::Free);
+    o.maxSize = 1000; // one long value fits, the second does not
+    std::optional<Gbk> stopped;
+    QCOMPARE(tagPass(dir.runDir(), text, o, &stopped), text);
+    QCOMPARE(stopped, std::optional<Gbk>("&w-&"));
+    o.mode = OrderMode::Same; // both at once do not fit
+    stopped.reset();
+    QCOMPARE(tagPass(dir.runDir(), text, o, &stopped), text);
+    QCOMPARE(stopped, std::optional<Gbk>("&w-&"));
+    o.maxSize = 2000;
+    stopped.reset();
+    QCOMPARE(tagPass(dir.runDir(), text, o, &stopped), "n" + QByteArray(1200, 'w'));
+    QVERIFY(!stopped);
+    // A long tag is named by its start.
+    const Gbk longTag = "&" + g(u"天").repeated(100) + "-&";
+    QVERIFY(tooLongText(longTag).startsWith(QStringLiteral("标签展开已停止：“&") + QString(39, u'天') + u'…'));
+}
+
+void TestTagPass::categoryLevelsAreBounded()
+{
+    TestRunDir dir;
+    const Gbk folder = categoryFolderOf("p");
+    QVERIFY(dir.put(folder + "#g-#.m", "[#g-#]\r\ns=1\r\n1=x#g-#\r\n"));
+    QVERIFY(dir.put(folder + "#t-#.m", "[#t-#]\r\ns=1\r\n1=" + QByteArray("#t-#").repeated(10) + "\r\n"));
+    QCOMPARE(templates::categoryExpansion(dir.runDir(), "#g-#", {folder, false, std::numeric_limits<int>::max()}),
+             QByteArray("x").repeated(kMaxCategoryDepth) + "#g-#");
+    // Ten times its own tag: five levels run (400 KB) below a limit of 1 MB;
+    // under 同 the second level would multiply the text by ten at each of
+    // its ten steps.
+    for (const auto &[same, size] : {std::pair(false, 400000), std::pair(true, 40)}) {
+        std::optional<Gbk> stopped;
+        const Gbk out =
+            templates::categoryExpansion(dir.runDir(), "#t-#", {folder, same, 10, 1024 * 1024}, &stopped);
+        QCOMPARE(stopped, std::optional<Gbk>("#t-#"));
+        QCOMPARE(out.size(), size);
+    }
+}
+
+namespace {
+
+// Counts how often pending events run: each run delivers the one event it
+// posted during the run before.
+class EventCounter : public QObject
+{
+public:
+    EventCounter() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+    int runs = 0;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        ++runs;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        return true;
+    }
+};
+
+} // namespace
+
+void TestTagPass::eventsRunEveryPassAndLevel()
+{
+    TestRunDir dir;
+    putList(dir, "&s-&", {"&s-&"});
+    {
+        EventCounter counter;
+        tagPasses(dir.runDir(), "&s-&", options(OrderMode::Free), 50);
+        QVERIFY2(counter.runs >= 50, QByteArray::number(counter.runs).constData());
+    }
+    {
+        // Levels without a single tag let events run as well.
+        EventCounter counter;
+        templates::categoryExpansion(dir.runDir(), "plain", {categoryFolderOf("p"), false, 40});
+        QVERIFY2(counter.runs >= 40, QByteArray::number(counter.runs).constData());
     }
 }
 

@@ -55,6 +55,14 @@ void TestTemplatesCli::expand_data()
     QTest::newRow("bad passes") << QStringList{QStringLiteral("--passes"), QStringLiteral("-1"), QStringLiteral("a")}
                                 << 2 << QString();
     QTest::newRow("no text") << QStringList{} << 2 << QString();
+    QTest::newRow("the largest pass count")
+        << QStringList{QStringLiteral("--passes"), QStringLiteral("99"), QStringLiteral("&55-&")} << 0
+        << QStringLiteral("5\n");
+    QTest::newRow("pass count past the bound")
+        << QStringList{QStringLiteral("--passes"), QStringLiteral("100"), QStringLiteral("a")} << 2 << QString();
+    QTest::newRow("pass count of the largest int")
+        << QStringList{QStringLiteral("--passes"), QStringLiteral("2147483647"), QStringLiteral("a")} << 2
+        << QString();
 }
 
 void TestTemplatesCli::expand()
@@ -66,6 +74,9 @@ void TestTemplatesCli::expand()
     QCOMPARE(r.status, status);
     if (status == 0)
         QCOMPARE(QString::fromUtf8(r.out), out);
+    // A pass count past the bound is refused, not cut, and says why.
+    if (args.contains(QStringLiteral("2147483647")))
+        QVERIFY2(r.err.startsWith("wensibao-cli: --passes takes a number from 0 to 99\n"), r.err.constData());
 }
 
 void TestTemplatesCli::expandWithBundledLists()

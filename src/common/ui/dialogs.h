@@ -24,7 +24,10 @@ public:
     virtual void warning(const QString &title, const QString &text) = 0;
     virtual void error(const QString &title, const QString &text) = 0;
     // buttons: the answers offered, in order (Yes/No/Cancel, Ok/Cancel ...).
-    virtual Answer question(const QString &title, const QString &text, const QList<Answer> &buttons) = 0;
+    // defaultButton: the answer Enter gives; without one, the first offered.
+    // A question whose Yes destroys work defaults to No.
+    virtual Answer question(const QString &title, const QString &text, const QList<Answer> &buttons,
+                            std::optional<Answer> defaultButton = std::nullopt) = 0;
 
     // Return nothing when the author cancels. filter uses Qt's form, for
     // example "文本文件(*.txt)".

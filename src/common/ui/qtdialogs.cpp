@@ -70,12 +70,19 @@ void QtDialogs::error(const QString &title, const QString &text)
     show(m_parent, QMessageBox::Critical, title, text);
 }
 
-Answer QtDialogs::question(const QString &title, const QString &text, const QList<Answer> &buttons)
+Answer QtDialogs::question(const QString &title, const QString &text, const QList<Answer> &buttons,
+                           std::optional<Answer> defaultButton)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, m_parent);
     QList<QPair<QAbstractButton *, Answer>> offered;
-    for (Answer a : buttons)
-        offered.append({box.addButton(buttonText(a), roleOf(a)), a});
+    const Answer byDefault = defaultButton.value_or(buttons.value(0, Answer::Ok));
+    for (Answer a : buttons) {
+        QPushButton *button = box.addButton(buttonText(a), roleOf(a));
+        offered.append({button, a});
+        // Set explicitly: left to itself the box would make Yes the default.
+        if (a == byDefault)
+            box.setDefaultButton(button);
+    }
     box.exec();
     for (const auto &[button, answer] : offered) {
         if (box.clickedButton() == button)

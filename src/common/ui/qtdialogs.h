@@ -18,7 +18,8 @@ public:
     void information(const QString &title, const QString &text) override;
     void warning(const QString &title, const QString &text) override;
     void error(const QString &title, const QString &text) override;
-    Answer question(const QString &title, const QString &text, const QList<Answer> &buttons) override;
+    Answer question(const QString &title, const QString &text, const QList<Answer> &buttons,
+                    std::optional<Answer> defaultButton = std::nullopt) override;
     std::optional<QString> openFileName(const QString &title, const QString &filter,
                                         const QString &folder) override;
     std::optional<QString> saveFileName(const QString &title, const QString &filter,

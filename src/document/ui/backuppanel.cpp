@@ -1,6 +1,7 @@
 #include "backuppanel.h"
 
 #include "common/ui/editorops.h"
+#include "common/ui/seams/panelcontrols.h"
 #include "common/ui/workbench.h"
 
 #include <QAction>
@@ -43,6 +44,11 @@ BackupPanel::BackupPanel(Workbench &workbench, QObject *parent)
     m_preview = new QTextEdit(page);
     m_preview->setObjectName(QStringLiteral("自动备份浏览框"));
     m_preview->setAcceptRichText(false);
+    if (auto *controls = workbench.service<PanelControls>())
+        controls->registerControl(PanelControl::BackupPreview, m_preview);
+    workbench.addTip(m_folders, QStringLiteral("当前轮换的备份目录！"));
+    workbench.addTip(m_files, QStringLiteral("当前的备份目录中的备份文件表！"));
+    workbench.addTip(m_preview, QStringLiteral("备份文件预览框！"));
     m_toPreview = new QRadioButton(QStringLiteral("点选后在浏览区查看"), page);
     m_toPreview->setObjectName(QStringLiteral("在浏览区恢复框"));
     m_toPreview->setChecked(true);

@@ -52,7 +52,8 @@ public:
     void setFieldsChanged() { m_fieldsChanged = true; }
 
     // Start-up: allow expanding and collapsing; build the field icon list;
-    // fill the group list and run the group selection step once.
+    // fill the group list and run the group selection step once (quietly
+    // nothing when the stored library folder is no complete path).
     void allowExpandAndCollapse();
     void buildIcons();
     void openLibrary();

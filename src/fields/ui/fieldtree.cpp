@@ -121,10 +121,22 @@ QIcon FieldTree::iconFor(qint32 image, qint32 selectedImage) const
     return icon;
 }
 
+bool FieldTree::canExpand(const QModelIndex &index) const
+{
+    return !m_model || m_model->depthOf(index) <= kMaxExpandedDepth;
+}
+
 void FieldTree::onViewExpanded(const QModelIndex &index)
 {
     if (m_syncing)
         return;
+    if (!canExpand(index)) {
+        // Refused like a lock would, but the item keeps its flag.
+        m_syncing = true;
+        collapse(index);
+        m_syncing = false;
+        return;
+    }
     if (m_expandLocked) {
         m_syncing = true;
         collapse(index);
@@ -157,6 +169,8 @@ void FieldTree::onModelExpandedChanged(const QModelIndex &index, bool expanded)
 {
     // The view asks the same locks as a click would; a refused change is
     // written back to the model by the handlers above.
+    if (expanded && !canExpand(index))
+        return;
     if (isExpanded(index) != expanded)
         setExpanded(index, expanded);
 }
@@ -165,7 +179,7 @@ void FieldTree::applyModelExpansion()
 {
     if (!m_model)
         return;
-    for (const QModelIndex &index : m_model->expandedIndexes())
+    for (const QModelIndex &index : m_model->expandedIndexes(kMaxExpandedDepth))
         onModelExpandedChanged(index, true);
 }
 
@@ -213,7 +227,7 @@ void FieldTree::drawBranches(QPainter *painter, const QRect &rect, const QModelI
             ancestor = ancestor.parent();
         }
     }
-    if (m_buttons && levels > 0 && m_model && m_model->hasChildren(index)) {
+    if (m_buttons && levels > 0 && m_model && m_model->hasChildren(index) && canExpand(index)) {
         const int x = rect.left() + (levels - 1) * indent + indent / 2;
         const QRect box(x - 4, midY - 4, 8, 8);
         painter->setPen(palette().color(QPalette::Text));

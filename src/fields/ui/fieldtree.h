@@ -19,6 +19,13 @@ class FieldTree : public QTreeView
 public:
     enum class Border { None, Sunken, Raised, ShallowSunken, Frame, SingleLine };
 
+    // The deepest item the view expands. The view lays expanded items out
+    // level by level, one call deeper for each, so a group nested tens of
+    // thousands deep (a broken or hostile file) would exhaust the stack.
+    // Deeper items keep their expanded flag, so a save writes the group back
+    // as it was read, but stay collapsed on screen and cannot be opened.
+    static constexpr int kMaxExpandedDepth = 100;
+
     explicit FieldTree(QWidget *parent = nullptr);
 
     void setTreeModel(TreeModel *model);
@@ -63,6 +70,7 @@ protected:
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
 
 private:
+    bool canExpand(const QModelIndex &index) const;
     void onViewExpanded(const QModelIndex &index);
     void onViewCollapsed(const QModelIndex &index);
     void onModelExpandedChanged(const QModelIndex &index, bool expanded);

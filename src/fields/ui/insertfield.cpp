@@ -6,8 +6,10 @@
 #include "templates/tagpass.h"
 #include "templates/tagsources.h"
 
+#include "common/ui/dialogs.h"
 #include "common/ui/editorops.h"
 #include "common/ui/seams/auxiliarypanel.h"
+#include "common/ui/seams/panelcontrols.h"
 #include "common/ui/seams/searchboxes.h"
 #include "common/ui/workbench.h"
 
@@ -88,6 +90,8 @@ void FieldInsertion::attach(QAbstractItemView *tree)
         m_label->setObjectName(QStringLiteral("字段内容标签"));
         m_label->setGeometry(holder->width() - 140, 3, 110, 20);
         m_label->show();
+        if (auto *controls = m_workbench.service<PanelControls>())
+            controls->registerControl(PanelControl::FieldContentLabel, m_label);
     }
     connect(tree, &QAbstractItemView::doubleClicked, this, &FieldInsertion::insertField);
     if (QItemSelectionModel *selection = tree->selectionModel())
@@ -132,8 +136,12 @@ void FieldInsertion::insertField(const QModelIndex &index)
         options.listTags = [this](const QList<Gbk> &tags) { QuickPanel::showWorkingList(m_workbench, tags); };
         if (draws)
             setContent(text);
-        text = templates::tagPasses(m_workbench.runDir(), text, options, passes,
-                                    [this](int, const Gbk &result) { setContent(result); });
+        const templates::Expansion expansion = templates::tagPasses(
+            m_workbench.runDir(), text, options, passes, [this](int, const Gbk &result) { setContent(result); });
+        // The passes before the one that stopped stand, as for any other
+        // failure of the expansion.
+        if (expansion.stoppedAt)
+            m_workbench.dialogs().error(QStringLiteral("错误"), templates::tooLongText(*expansion.stoppedAt));
     }
     editorops::insertThroughClipboard(m_workbench.editor(), m_content);
     m_workbench.editor()->setFocus();

@@ -11,6 +11,7 @@
 #include "common/ui/seams/auxiliarypanel.h"
 #include "common/ui/seams/fieldtagoptions.h"
 #include "common/ui/seams/importbox.h"
+#include "common/ui/seams/panelcontrols.h"
 #include "common/ui/workbench.h"
 
 #include <QAbstractItemView>
@@ -60,6 +61,8 @@ QuickPanel::QuickPanel(Workbench &workbench, QObject *parent)
         grid->addWidget(m_list, 1, 0, 4, 1);
         m_text = new QPlainTextEdit(page);
         m_text->setObjectName(kLibraryBox);
+        if (auto *controls = workbench.service<PanelControls>())
+            controls->registerControl(PanelControl::QuickReplacementBox, m_text);
         grid->addWidget(m_text, 1, 1, 4, 1);
         m_name = new QLineEdit(page);
         m_name->setObjectName(QStringLiteral("替换库名框"));
@@ -178,6 +181,9 @@ void QuickPanel::convert()
     progress.line = [this](int i) { m_lineProgress->setValue(i); };
     progress.passRange = [this](int n) { m_passProgress->setRange(0, n); };
     progress.pass = [this](int j) { m_passProgress->setValue(j); };
+    progress.message = [this](const QString &message) {
+        m_workbench.dialogs().error(QStringLiteral("错误"), message);
+    };
 
     QTextEdit *editor = m_workbench.editor();
     const Gbk before = editorops::text(editor);
@@ -186,8 +192,6 @@ void QuickPanel::convert()
         m_text->setPlainText(editorops::toEditorText(result.libraryText));
     if (result.text != before)
         editorops::replaceText(editor, result.text);
-    for (const QString &error : result.errors)
-        m_workbench.dialogs().error(QStringLiteral("错误"), error);
     m_workbench.dialogs().information(QStringLiteral("提示"), QStringLiteral("转换完成！"));
 }
 
@@ -224,10 +228,16 @@ void QuickPanel::showWorkingList(const Workbench &workbench, const QList<Gbk> &t
         options->listTags(tags);
 }
 
-int QuickPanel::passCount(const QWidget *scope)
+int QuickPanel::passCount(QWidget *scope)
 {
-    const auto *box = scope ? scope->findChild<const QComboBox *>(QStringLiteral("高速层次组合框")) : nullptr;
-    return box ? box->currentText().trimmed().toInt() : 0;
+    auto *box = scope ? scope->findChild<QComboBox *>(QStringLiteral("高速层次组合框")) : nullptr;
+    if (!box)
+        return 0;
+    bool clamped = false;
+    const int passes = templates::boundedCount(box->currentText(), templates::kMaxPasses, &clamped);
+    if (clamped)
+        box->setCurrentText(QString::number(passes));
+    return passes;
 }
 
 } // namespace wensi::fields

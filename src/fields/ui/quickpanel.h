@@ -41,8 +41,10 @@ public:
     // generator, shows the library in 高速框 and, when it gives no line,
     // the error message. Works through the controls found in the window.
     static Gbk drawAndShow(Workbench &workbench, const Gbk &reference);
-    // The pass count of 高速层次组合框; 0 when it is not a number.
-    static int passCount(const QWidget *scope);
+    // The pass count of 高速层次组合框: 0 when it is not a number, at most
+    // templates::kMaxPasses; a number beyond the bounds is shown as the
+    // bound it counts as.
+    static int passCount(QWidget *scope);
     // The tag order of fields and quick replacement: 同序 when 同序选框 is
     // selected, otherwise 无序 (乱序 acts as 无序 outside the generator).
     static templates::OrderMode orderMode(const Workbench &workbench);

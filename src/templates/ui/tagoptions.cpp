@@ -92,10 +92,16 @@ bool TagOptions::categorySameOrder(const QWidget *scope)
     return isChecked(scope, QStringLiteral("分类同序选框"));
 }
 
-int TagOptions::categoryDepth(const QWidget *scope)
+int TagOptions::categoryDepth(QWidget *scope)
 {
-    const auto *box = scope ? scope->findChild<const QLineEdit *>(QStringLiteral("层级框1")) : nullptr;
-    return box ? box->text().trimmed().toInt() : 0;
+    auto *box = scope ? scope->findChild<QLineEdit *>(QStringLiteral("层级框1")) : nullptr;
+    if (!box)
+        return 0;
+    bool clamped = false;
+    const int depth = boundedCount(box->text(), kMaxCategoryDepth, &clamped);
+    if (clamped)
+        box->setText(QString::number(depth));
+    return depth;
 }
 
 void TagOptions::showWorkingList(const QWidget *scope, const QList<Gbk> &tags)

@@ -31,9 +31,10 @@ public:
     // 无序.
     static OrderMode fieldMode(const QWidget *scope);
     // The category options: 分类同序选框 and the depth in 层级框1 (0 when
-    // empty or not a number).
+    // empty or not a number, at most kMaxCategoryDepth; a number beyond the
+    // bounds is shown as the bound it counts as).
     static bool categorySameOrder(const QWidget *scope);
-    static int categoryDepth(const QWidget *scope);
+    static int categoryDepth(QWidget *scope);
     // Empties the working list and lists tags in it.
     static void showWorkingList(const QWidget *scope, const QList<Gbk> &tags);
 

@@ -3,12 +3,14 @@
 #include "fields/ui/fieldpanel.h"
 
 #include "common/ini.h"
+#include "common/ui/qtdialogs.h"
 #include "fieldtestbench.h"
 #include "scripteddialogs.h"
 #include "testrundir.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -16,10 +18,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace wensi;
 using namespace wensi::fields;
@@ -38,11 +42,14 @@ private slots:
     void addTakesTheBoxes();
     void inPlaceEditing();
     void deleteAndClear();
+    void enterAnswersNo_data();
+    void enterAnswersNo();
     void movesThroughButtons();
     void locks();
     void lookToggles();
     void importAndExport();
     void icons();
+    void deepGroup();
     void withoutFrames();
 };
 
@@ -361,16 +368,63 @@ void TestFieldPanel::deleteAndClear()
     f.dialogs.answers.enqueue(Answer::Yes);
     f.trigger(u"删除");
     QCOMPARE(f.dialogs.messages(), QStringList({QStringLiteral("删除分组？|确定要删除当前组及其所有子分组吗？")}));
+    QCOMPARE(f.dialogs.shown.last().buttons, (QList<Answer>{Answer::Yes, Answer::No}));
+    QCOMPARE(f.dialogs.shown.last().defaultButton, std::optional<Answer>(Answer::No));
     QCOMPARE(f.captions(), QStringList({QStringLiteral("B")}));
 
     f.dialogs.shown.clear();
     f.dialogs.answers.enqueue(Answer::No);
     f.trigger(u"清空");
     QCOMPARE(f.dialogs.messages(), QStringList({QStringLiteral("清空？|您确定要清空所有内容吗？")}));
+    QCOMPARE(f.dialogs.shown.last().buttons, (QList<Answer>{Answer::Yes, Answer::No}));
+    QCOMPARE(f.dialogs.shown.last().defaultButton, std::optional<Answer>(Answer::No));
     QCOMPARE(f.captions().size(), 1);
     f.dialogs.answers.enqueue(Answer::Yes);
     f.trigger(u"清空");
     QVERIFY(f.captions().isEmpty());
+}
+
+void TestFieldPanel::enterAnswersNo_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("删除") << QStringLiteral("删除") << QStringLiteral("删除分组？");
+    QTest::newRow("清空") << QStringLiteral("清空") << QStringLiteral("清空？");
+}
+
+void TestFieldPanel::enterAnswersNo()
+{
+    // The real message boxes: Enter on the question keeps the tree.
+    QFETCH(QString, item);
+    QFETCH(QString, title);
+    test::TestRunDir dir;
+    QtDialogs dialogs;
+    test::FieldTestBench bench(dir.runDir(), dialogs);
+    FieldPanel panel(bench);
+    dialogs.setParent(&bench.window());
+    bench.window().show();
+    panel.model()->setRecords({rec("A"), rec("A1", 2), rec("B")});
+    panel.tree()->setCurrentItem(0);
+
+    QString defaultText;
+    QString shownTitle;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shownTitle = box->windowTitle();
+        if (box->defaultButton())
+            defaultText = box->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QAction *action = nullptr;
+    for (QAction *a : bench.window().findChild<QMenu *>(QStringLiteral("字段编辑"))->actions())
+        if (a->text() == item)
+            action = a;
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(shownTitle, title);
+    QCOMPARE(defaultText, QStringLiteral("否"));
+    QCOMPARE(panel.model()->count(), 3);
 }
 
 void TestFieldPanel::movesThroughButtons()
@@ -543,6 +597,60 @@ void TestFieldPanel::icons()
     f.find<QComboBox>(u"图片组图片后续框")->setCurrentText(QStringLiteral("png"));
     f.click(u"载入图片组按钮");
     QCOMPARE(chooser->count(), 0);
+}
+
+void TestFieldPanel::deepGroup()
+{
+    // A broken or hostile group nested 40,000 deep, every item flagged
+    // expanded, in under 1 MB.
+    Fixture f;
+    const int depth = 40000;
+    QList<TreeRecord> records;
+    for (int d = 1; d <= depth; ++d) {
+        TreeRecord r = rec("x", d);
+        r.expanded = true;
+        records.append(r);
+    }
+    const Gbk bytes = writeTreeContent(records);
+    QVERIFY(bytes.size() < 1024 * 1024);
+    QVERIFY(f.dir.put("\\ziduan\\deep.z", bytes));
+    f.panel.openLibrary();
+    f.clickGroup(QStringLiteral("deep"));
+    TreeModel *model = f.panel.model();
+    QCOMPARE(model->count(), depth);
+    FieldTree *tree = f.panel.tree();
+    tree->grab(); // lays the view out and paints it
+
+    // Open down to the bound; below it the items stay closed.
+    QModelIndex at = model->modelIndex(0);
+    for (int d = 1; d <= FieldTree::kMaxExpandedDepth; ++d) {
+        QVERIFY2(tree->isExpanded(at), qPrintable(QString::number(d)));
+        at = model->index(0, 0, at);
+    }
+    QVERIFY(!tree->isExpanded(at));
+
+    // Asked to open everything below the root, or to show the deepest item,
+    // the view still stops at the bound.
+    tree->setCurrentIndex(model->modelIndex(0));
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Asterisk);
+    tree->grab();
+    QVERIFY(!tree->isExpanded(at));
+    tree->setCurrentItem(depth - 1);
+    QTest::keyClick(tree, Qt::Key_Right);
+    tree->grab();
+    QVERIFY(!tree->isExpanded(at));
+
+    // Every record and flag is kept: saved back byte for byte.
+    f.find<QLineEdit>(u"字段组名框")->setText(QStringLiteral("copy"));
+    f.click(u"字段组保存按钮");
+    QCOMPARE(f.dir.get("\\ziduan\\copy.z"), bytes);
+
+    // Moving the deepest item out by one level works on the deep tree.
+    f.click(u"字段左按钮");
+    QCOMPARE(model->count(), depth);
+    QCOMPARE(model->record(f.panel.currentItem()).depth, depth - 1);
+    tree->grab();
 }
 
 void TestFieldPanel::withoutFrames()

@@ -1,9 +1,11 @@
 // The field panel inside the real main window: filled at start-up, driven
 // through the shell's menus.
 
+#include "fields/fieldlibrary.h"
 #include "fields/ui/fieldpanel.h"
 #include "shell/ui/mainwindow.h"
 
+#include "common/ini.h"
 #include "common/ui/editorops.h"
 #include "gbkliteral.h"
 #include "scripteddialogs.h"
@@ -18,6 +20,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <functional>
+
 using namespace wensi;
 using namespace wensi::fields;
 
@@ -26,6 +30,7 @@ class TestFieldShell : public QObject
     Q_OBJECT
 private slots:
     void startUpOpensTheLibrary();
+    void startUpWithAWindowsFolderIsQuiet();
     void samplesLoad();
     void shellMenusDriveTheTree();
     void selectingAFieldFillsTheSearchBoxes();
@@ -35,11 +40,21 @@ namespace {
 
 struct Fixture
 {
-    Fixture()
+    // prepare: changes to the run directory before the program starts.
+    using Prepare = std::function<void(test::TestRunDir &)>;
+
+    explicit Fixture(const Prepare &prepare = {})
         : dir(test::TestRunDir::BundledData)
-        , window(dir.runDir(), dialogs)
+        , window(prepared(dir, prepare).runDir(), dialogs)
     {
         window.show();
+    }
+
+    static test::TestRunDir &prepared(test::TestRunDir &dir, const Prepare &prepare)
+    {
+        if (prepare)
+            prepare(dir);
+        return dir;
     }
 
     FieldPanel *panel() { return window.findChild<FieldPanel *>(); }
@@ -87,6 +102,31 @@ void TestFieldShell::startUpOpensTheLibrary()
     QCOMPARE(f.panel()->tree()->icons().size(), 16);
     QVERIFY(f.window.frame(QStringLiteral("字段插入外形框"))->isAncestorOf(f.panel()->tree()));
     QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestFieldShell::startUpWithAWindowsFolderIsQuiet()
+{
+    // A setting carried over from Windows: nothing listed, nothing loaded,
+    // and no message in the way of the start.
+    const QString stored = QStringLiteral("D:\\写作\\字段库\\");
+    Fixture f([&](test::TestRunDir &dir) {
+        QVERIFY(ini::write(dir.path(encode(QStringLiteral("\\配置.ini"))), encode(QStringLiteral("界面")),
+                           encode(QStringLiteral("资料路径")), encode(stored)));
+    });
+    QVERIFY(f.panel());
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QCOMPARE(f.window.findChild<QListWidget *>(QStringLiteral("字段库列表框"))->count(), 0);
+    QCOMPARE(f.panel()->model()->count(), 0);
+    auto *pathBox = f.window.findChild<QLineEdit *>(QStringLiteral("字段库路径框"));
+    QCOMPARE(pathBox->text(), stored);
+
+    // The author's own use of the box gets the message.
+    f.window.findChild<QPushButton *>(QStringLiteral("字段库路径更改"))->click();
+    QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("错误|") + invalidLibraryFolderText()});
+    // Emptied, it goes back to the built-in folder and its groups.
+    pathBox->clear();
+    f.window.findChild<QPushButton *>(QStringLiteral("字段库路径更改"))->click();
+    QCOMPARE(f.window.findChild<QListWidget *>(QStringLiteral("字段库列表框"))->count(), 2);
 }
 
 void TestFieldShell::samplesLoad()

@@ -4,6 +4,7 @@
 #include "fields/ui/quickstartup.h"
 
 #include "common/random.h"
+#include "templates/tagpass.h"
 #include "common/ui/editorops.h"
 #include "tst_quickworkbench.h"
 
@@ -73,6 +74,8 @@ private slots:
     void insertsEveryKind_data();
     void insertsEveryKind();
     void labelShowsEveryPass();
+    void passCountIsBounded();
+    void growthStopsWithAMessage();
     void lockedDoubleClickOnlyShowsTheCaption();
     void replacesTheSelection();
     void missingLibraryShowsMessageAndPastesNothing();
@@ -159,6 +162,38 @@ void TestInsertField::labelShowsEveryPass()
     // The caption, the drawn line, then each of the three passes.
     QCOMPARE(texts, (QList<QByteArray>{"[L]", "&a-&", "<&b-&>", "<&55-&>", "<5>"}));
     QCOMPARE(p.label()->text(), QStringLiteral("<5>"));
+}
+
+void TestInsertField::passCountIsBounded()
+{
+    Panel p;
+    QVERIFY(p.wb.dir().put("\\tihuan\\m\\&g-&.m", "[&g-&]\r\ns=1\r\n1=x&g-&\r\n"));
+    p.wb.setFields({"&g-&"});
+    p.passes()->setCurrentText(QStringLiteral("2147483647"));
+    QSignalSpy shown(&p.insertion, &FieldInsertion::contentChanged);
+    p.doubleClick(0);
+    QCOMPARE(p.passes()->currentText(), QStringLiteral("99"));
+    // Each pass adds one "x": 99 passes ran, and the label followed each.
+    QCOMPARE(p.editorText(), QByteArray("x").repeated(99) + "&g-&");
+    QCOMPARE(shown.size(), 1 + 1 + 99); // the click, the double click, the passes
+    QVERIFY(p.wb.scripted().shown.isEmpty());
+}
+
+void TestInsertField::growthStopsWithAMessage()
+{
+    // A value of 10,000 bytes that holds its own tag ten times, for each of
+    // 2,000 tags: the first pass would pass 16 MB and stops.
+    Panel p;
+    const Gbk value = (QByteArray("&t-&") + QByteArray(996, 'y')).repeated(10);
+    QVERIFY(p.wb.dir().put("\\tihuan\\m\\&t-&.m", "[&t-&]\r\ns=1\r\n1=" + value + "\r\n"));
+    const Gbk caption = QByteArray("&t-&").repeated(2000);
+    p.wb.setFields({caption});
+    p.doubleClick(0);
+    QCOMPARE(p.wb.scripted().messages(), QStringList{QStringLiteral("错误|") + templates::tooLongText("&t-&")});
+    QVERIFY(p.wb.scripted().lastText().contains(QStringLiteral("“&t-&”")));
+    // No pass ran to its end: the caption goes in as it is.
+    QCOMPARE(p.label()->text(), decode(caption));
+    QCOMPARE(p.editorText(), caption);
 }
 
 void TestInsertField::lockedDoubleClickOnlyShowsTheCaption()

@@ -4,6 +4,7 @@
 
 #include "common/random.h"
 #include "common/ui/editorops.h"
+#include "templates/tagpass.h"
 #include "tst_quickworkbench.h"
 
 #include "gbkliteral.h"
@@ -51,6 +52,8 @@ private slots:
     void convertWordRule();
     void convertCodeRuleDrawsEachOccurrence();
     void convertReportsBadCodeAndMissingLibrary();
+    void convertPassCountIsBounded();
+    void convertStopsAtTheSizeLimit();
     void convertListsTheTagsOfThePass();
     void importAndOpenFolder();
 };
@@ -154,12 +157,64 @@ void TestQuickPanel::convertReportsBadCodeAndMissingLibrary()
     QuickPanel panel(wb);
     wb.setFields({"(k|[x]", "k|[none]"});
     wb.editor()->setPlainText(QStringLiteral("(k k"));
+    child<QComboBox>(wb, u"高速层次组合框")->setCurrentText(QStringLiteral("3"));
+    // Each message as it is shown: the rule being worked on, whether its
+    // passes have run, what the editor holds.
+    QStringList moments;
+    wb.scripted().onShow = [&](const test::ScriptedDialogs::Shown &) {
+        moments.append(QStringLiteral("%1 %2/%3 %4")
+                           .arg(child<QProgressBar>(wb, u"高速码字进度条1")->value())
+                           .arg(child<QProgressBar>(wb, u"高速码字进度条2")->value())
+                           .arg(child<QProgressBar>(wb, u"高速码字进度条2")->maximum())
+                           .arg(wb.editor()->toPlainText()));
+    };
     click(wb, u"字段对换按钮");
     QCOMPARE(editorops::text(wb.editor()), QByteArray("( "));
+    // One message for every draw that found no line, each at its draw,
+    // before the passes of its rule and before the editor changes.
     QCOMPARE(wb.scripted().messages(),
              (QStringList{QStringLiteral("错误|") + badCodeText("(k|[x]"),
+                          QStringLiteral("错误|") + drawErrorText("[none]"),
                           QStringLiteral("错误|") + drawErrorText("[none]"), QStringLiteral("提示|转换完成！")}));
+    QCOMPARE(moments, (QStringList{QStringLiteral("0 0/9 (k k"), QStringLiteral("1 0/9 (k k"),
+                                   QStringLiteral("1 0/9 (k k"), QStringLiteral("1 3/3 ( ")}));
     QVERIFY(wb.scripted().messages().first().endsWith(QStringLiteral("(k|[x]")));
+}
+
+void TestQuickPanel::convertPassCountIsBounded()
+{
+    QuickWorkbench wb;
+    QVERIFY(wb.dir().put("\\tihuan\\[x].h", "&g-&\r\n"));
+    QVERIFY(wb.dir().put("\\tihuan\\m\\&g-&.m", "[&g-&]\r\ns=1\r\n1=x&g-&\r\n"));
+    QuickPanel panel(wb);
+    wb.setFields({"k|[x]"});
+    wb.editor()->setPlainText(QStringLiteral("k"));
+    auto *passes = child<QComboBox>(wb, u"高速层次组合框");
+    passes->setCurrentText(QStringLiteral("2147483647"));
+    click(wb, u"字段对换按钮");
+    QCOMPARE(passes->currentText(), QStringLiteral("99"));
+    QCOMPARE(child<QProgressBar>(wb, u"高速码字进度条2")->maximum(), 99);
+    QCOMPARE(editorops::text(wb.editor()), QByteArray("x").repeated(99) + "&g-&");
+}
+
+void TestQuickPanel::convertStopsAtTheSizeLimit()
+{
+    // 2,000 codes each draw a tag whose value holds it ten times among
+    // 10,000 bytes: the first pass would make the text 16 MB longer than the
+    // chapter and stops, with a message, and the rules after it do not run.
+    QuickWorkbench wb;
+    QVERIFY(wb.dir().put("\\tihuan\\[x].h", "&t-&\r\n"));
+    const Gbk value = (QByteArray("&t-&") + QByteArray(996, 'y')).repeated(10);
+    QVERIFY(wb.dir().put("\\tihuan\\m\\&t-&.m", "[&t-&]\r\ns=1\r\n1=" + value + "\r\n"));
+    QuickPanel panel(wb);
+    wb.setFields({"k|[x]", "a|b"});
+    wb.editor()->setPlainText(QStringLiteral("k").repeated(2000) + QStringLiteral(" a"));
+    click(wb, u"字段对换按钮");
+    QCOMPARE(wb.scripted().messages(), (QStringList{QStringLiteral("错误|") + templates::tooLongText("&t-&"),
+                                                   QStringLiteral("提示|转换完成！")}));
+    // The codes were drawn; the pass that stopped left the text as it was,
+    // and the rule after it did not run.
+    QCOMPARE(editorops::text(wb.editor()), QByteArray("&t-&").repeated(2000) + " a");
 }
 
 void TestQuickPanel::convertListsTheTagsOfThePass()

@@ -98,19 +98,25 @@ void TestTagOptions::depth_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("depth");
-    QTest::newRow("number") << QStringLiteral("3") << 3;
-    QTest::newRow("empty counts 0") << QString() << 0;
-    QTest::newRow("not a number counts 0") << QStringLiteral("abc") << 0;
+    QTest::addColumn<QString>("shown"); // the box afterwards
+    QTest::newRow("number") << QStringLiteral("3") << 3 << QStringLiteral("3");
+    QTest::newRow("empty counts 0") << QString() << 0 << QString();
+    QTest::newRow("not a number counts 0") << QStringLiteral("abc") << 0 << QStringLiteral("abc");
+    QTest::newRow("beyond the bound shows it") << QStringLiteral("2147483647") << 99 << QStringLiteral("99");
+    QTest::newRow("negative shows 0") << QStringLiteral("-5") << 0 << QStringLiteral("0");
 }
 
 void TestTagOptions::depth()
 {
     QFETCH(QString, text);
     QFETCH(int, depth);
+    QFETCH(QString, shown);
     Bench b;
     TagOptions options(b);
-    b.m_page.findChild<QLineEdit *>(QStringLiteral("层级框1"))->setText(text);
+    auto *box = b.m_page.findChild<QLineEdit *>(QStringLiteral("层级框1"));
+    box->setText(text);
     QCOMPARE(TagOptions::categoryDepth(&b.m_page), depth);
+    QCOMPARE(box->text(), shown);
 }
 
 void TestTagOptions::workingList()

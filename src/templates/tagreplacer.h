@@ -1,0 +1,62 @@
+#pragma once
+
+#include "common/gbk.h"
+
+#include <QHash>
+#include <QList>
+
+#include <memory>
+
+namespace wensi::templates {
+
+class SegmentChain;
+class TagEndings;
+
+// Carries out the replacements of one tag pass (or one category level) over
+// a snapshot of the text: replace(tag, value, all) replaces the first
+// occurrence of the tag still present in the text, or every occurrence from
+// left to right without overlap when all is set, exactly as a replacement in
+// the whole text would, step after step.
+//
+// The text is never rewritten whole, so a pass costs time in proportion to
+// the text and the values it inserts. While no value holds a marker and no
+// replacement is for every occurrence, each tag is met in place in the
+// snapshot and the result is copied once, front to back. Otherwise the text
+// becomes a chain of segments cut between the two bytes of every closing
+// pair ("-&"): a tag holds its closing pair at its end only, so an
+// occurrence always ends at such a cut, each segment knows the tags that can
+// end with it, and a replacement rebuilds only the segments it touches.
+class TagReplacer
+{
+public:
+    // tags: the tags that will be asked for (those found in the snapshot).
+    // The snapshot must outlive the replacer.
+    TagReplacer(const Gbk &snapshot, char marker, const QList<Gbk> &tags);
+    ~TagReplacer();
+    TagReplacer(const TagReplacer &) = delete;
+    TagReplacer &operator=(const TagReplacer &) = delete;
+
+    // False, with the text unchanged, when the replacement would make the
+    // text longer than maxSize bytes. A tag that does not occur changes
+    // nothing; a tag that was not among the tags given may be missed.
+    bool replace(const Gbk &tag, const Gbk &value, bool all, qsizetype maxSize);
+
+    // The length of the text now.
+    qsizetype size() const;
+    Gbk result() const;
+
+private:
+    void toChain();
+
+    const Gbk &m_snapshot;
+    const char m_marker;
+    QList<Gbk> m_tags;      // as given; by id once the chain is made
+    QHash<Gbk, int> m_ids; // made with the chain
+    // Front to back: the finished part, then the snapshot from m_rest on.
+    Gbk m_out;
+    qsizetype m_rest = 0;
+    std::unique_ptr<TagEndings> m_endings;
+    std::unique_ptr<SegmentChain> m_chain;
+};
+
+} // namespace wensi::templates
