@@ -1,69 +1,201 @@
-// What a backup adds to one keystroke on a 500 KB chapter: reading the
-// editor text out as GBK and writing it to the next numbered file. Beside
-// it, a bare QFile write of the same bytes (the floor), and for contrast
-// the same write with a sync to disk, which a keystroke must never pay.
-
+// One keystroke in the main window's editor with the per-change backup on,
+// on a 200 KB and a 20 MB chapter, beside the same keystroke with backing up
+// off (the reference), from the same run. Each keystroke is timed from the
+// key event to the end of the events it leaves behind, so whatever the
+// backup costs the user-interface thread is in it; the writing itself runs
+// on the writer's thread. The same with automatic saving on as well.
+//
+// The three settings take turns in rounds of a few keystrokes, so that a
+// busy machine weighs on each of them alike. Target: the backup adds less
+// than one frame (16 ms) to the keystroke, and its snapshot on the
+// user-interface thread stays under a millisecond. Under 16 ms in all is out
+// of the backup's reach on a large chapter: QTextEdit lays the document out
+// again after every change, in time that grows with the chapter (about
+// 150 ms a keystroke at 20 MB), and the reference shows that cost.
 #include "benchutil.h"
 
+#include "common/files.h"
 #include "common/gbk.h"
 #include "common/random.h"
-#include "common/ui/editorops.h"
-#include "document/backups.h"
+#include "common/ui/qtdialogs.h"
+#include "document/ui/backuppanel.h"
+#include "document/ui/documentcontroller.h"
+#include "shell/ui/mainwindow.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
-#include <QSaveFile>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextEdit>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <vector>
 
 using namespace wensi;
 
-int main(int argc, char *argv[])
+namespace {
+
+struct Figures
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    double p50;
+    double p99;
+    double worst;
+};
+
+Figures figures(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const auto at = [&](double q) { return times[std::min(times.size() - 1, size_t(q * double(times.size())))]; };
+    return {at(0.50), at(0.99), times.back()};
+}
+
+// A chapter of lines of 40 GB2312 characters, of about size bytes.
+Gbk chapter(qsizetype size)
+{
     Random::instance().seed(9);
     Gbk text;
-    while (text.size() < 500 * 1024) {
+    text.reserve(size + 100);
+    while (text.size() < size) {
         for (int i = 0; i < 40; ++i) {
             text += char(0xB0 + random(0, 0x27));
             text += char(0xA1 + random(0, 0x5D));
         }
         text += "\r\n";
     }
-    QTemporaryDir dir;
-    document::Backups backups{RunDir(dir.path())};
-    backups.advanceRotation();
-    QTextEdit editor;
-    editor.setPlainText(editorops::toEditorText(text));
+    return text;
+}
 
-    const int keystrokes = 50;
-    auto perKeystroke = [&](const std::function<void()> &work) {
-        return bench::bestOf(3, [&] {
-                   for (int i = 0; i < keystrokes; ++i)
-                       work();
-               })
-               / keystrokes;
-    };
-    const double write = perKeystroke([&] { backups.write(text); });
-    const double readAndWrite = perKeystroke([&] { backups.write(editorops::text(&editor)); });
-    // The floor: a bare write of the same bytes to a new file each time,
-    // as most backups are (the folder's files of ten runs ago aside).
-    int plainCount = 0;
-    const double plain = perKeystroke([&] {
-        QFile f(dir.path() + QStringLiteral("/plain%1.txt").arg(plainCount++));
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-    });
-    const double synced = bench::bestOf(3, [&] {
-        QSaveFile f(dir.path() + QStringLiteral("/synced.txt"));
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        f.commit();
-    });
-    std::printf("\nchapter %lld bytes; %lld backups written\n", qlonglong(text.size()), qlonglong(backups.counter()));
-    bool ok = bench::report("backup write per keystroke", write, "bare QFile write", plain, 1.5);
-    std::printf("editor text read out + backup write: %.2f ms per keystroke (the read-out is shared with the typing monitor)\n",
-                readAndWrite);
-    std::printf("for contrast, the same write synced to disk (QSaveFile): %.2f ms\n", synced);
+double keystroke(QTextEdit *editor, int i)
+{
+    const QString character(QChar(char16_t(u'一' + i % 64)));
+    QElapsedTimer timer;
+    timer.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+    QApplication::sendEvent(editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+    QApplication::sendEvent(editor, &release);
+    QCoreApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray("?");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + QStringLiteral("/db/bei"));
+    QtDialogs dialogs;
+    shell::MainWindow window{RunDir(dir.path()), dialogs};
+    window.show();
+    QTextEdit *editor = window.editor();
+    auto *backups = window.findChild<document::BackupPanel *>();
+    QAction *backupSwitch = window.toolbarAction(QStringLiteral("激活"));
+    auto *autoSave = window.findChild<QAbstractButton *>(QStringLiteral("自动保存按钮"));
+    if (!backups || !backupSwitch || !autoSave) {
+        std::printf("the main window lacks the backup panel or its switches\n");
+        return 1;
+    }
+    std::printf("load average at the start: %s\n", loadAverage().constData());
+
+    bool ok = true;
+    for (const qsizetype size : {qsizetype(200) * 1024, qsizetype(20) * 1024 * 1024}) {
+        const QString path = dir.path() + QStringLiteral("/chapter%1.txt").arg(size);
+        writeFileAtomically(path, chapter(size));
+        QElapsedTimer loading;
+        loading.start();
+        window.document()->load(path);
+        QCoreApplication::processEvents();
+        backups->flush();
+        const double loadMs = double(loading.nsecsElapsed()) / 1e6;
+        // Typing goes in at the middle of the chapter.
+        QTextCursor middle(editor->document());
+        middle.setPosition(editor->document()->characterCount() / 2);
+        editor->setTextCursor(middle);
+
+        // What a backup costs the user-interface thread itself: the snapshot
+        // of the text and its place in the writer's queue.
+        backupSwitch->setChecked(true);
+        const int calls = 2000;
+        const double snapshotUs = bench::bestOf(3, [&] {
+                                      for (int i = 0; i < calls; ++i)
+                                          backups->backUp();
+                                  })
+                                  * 1000 / calls;
+        backups->flush();
+
+        enum Setting { Off, Backups, BackupsAndSave };
+        const std::array<const char *, 3> names = {"backups off (reference)", "backups on", "backups and automatic save on"};
+        std::array<std::vector<double>, 3> times;
+        const int rounds = size > 1024 * 1024 ? 15 : 40;
+        const int perRound = 10;
+        qsizetype asked = 0;
+        qsizetype written = 0;
+        const auto files = [&] {
+            return QDir(backups->backups().folderPath(backups->backups().folder()))
+                .entryList({QStringLiteral("*.txt")}, QDir::Files)
+                .size();
+        };
+        int key = 0;
+        for (int round = 0; round < rounds; ++round) {
+            for (const Setting setting : {Off, Backups, BackupsAndSave}) {
+                backupSwitch->setChecked(setting != Off);
+                autoSave->setChecked(setting == BackupsAndSave);
+                const qsizetype countBefore = backups->backups().counter();
+                const qsizetype filesBefore = files();
+                for (int i = 0; i < perRound; ++i)
+                    times[setting].push_back(keystroke(editor, key++));
+                // The writer catches up outside the measurement.
+                backups->flush();
+                window.document()->settleAutoSaves();
+                if (setting == Backups) {
+                    asked += backups->backups().counter() - countBefore;
+                    written += files() - filesBefore;
+                }
+            }
+        }
+
+        std::printf("\nchapter of %lld bytes (loaded in %.0f ms), %d keystrokes per setting, typed in the middle:\n",
+                    qlonglong(size), loadMs, rounds * perRound);
+        std::printf("  %-34s %10s %10s %10s\n", "per keystroke", "p50 ms", "p99 ms", "worst ms");
+        std::array<Figures, 3> f;
+        for (int s = 0; s < 3; ++s) {
+            f[s] = figures(times[s]);
+            std::printf("  %-34s %10.2f %10.2f %10.2f\n", names[s], f[s].p50, f[s].p99, f[s].worst);
+        }
+        std::printf("  user-interface thread per backup (snapshot and queue): %.1f us\n", snapshotUs);
+        std::printf("  backups asked for %lld, written %lld (the others overtaken by newer text)\n", qlonglong(asked),
+                    qlonglong(written));
+        // The backup's own share of the keystroke is the snapshot; the rest
+        // of any difference is the writer's thread competing for the
+        // processor, which shows in the median more steadily than in p99.
+        const double addedP50 = f[Backups].p50 - f[Off].p50;
+        const double addedP99 = f[Backups].p99 - f[Off].p99;
+        const bool met = snapshotUs < 1000 && addedP50 < 16.0;
+        std::printf("  added by backups: p50 %+.2f ms, p99 %+.2f ms (target: p50 < 16 ms added, snapshot < 1 ms) %s\n", addedP50,
+                    addedP99, met ? "ok" : "MISSED");
+        std::printf("  p99 under 16 ms with backups on: %s\n",
+                    f[Backups].p99 < 16.0 ? "yes" : "no: the editor's own keystroke (the reference) is slower than that");
+        ok = ok && met;
+        backups->resetFolder();
+    }
+    std::printf("\nload average at the end: %s\n", loadAverage().constData());
+    // Leave without the save question.
+    window.document()->settleAutoSaves();
+    editor->document()->setModified(false);
     return ok ? 0 : 1;
 }

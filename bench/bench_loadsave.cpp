@@ -1,11 +1,14 @@
 // Load and Save of a 5 MB GBK chapter through the document operations,
 // beside the floor of the same steps done bare on the same editor: reading
-// the bytes, decoding and setPlainText for Load; toPlainText, encoding and a plain write for
-// Save (ours also writes atomically and syncs the file to disk).
+// the bytes, decoding and setPlainText for Load; toPlainText, encoding and an atomic write
+// through QSaveFile (a temporary file, synced and renamed) for Save, since a save the author
+// would miss must be atomic. Ours also keeps the file's line ends and checks the copy of the
+// text the automatic save and the backups write from.
 #include "benchutil.h"
 
 #include "common/files.h"
 #include "common/gbk.h"
+#include "common/lineends.h"
 #include "document/document.h"
 #include "document/ui/documentcontroller.h"
 #include "shell/ui/mainwindow.h"
@@ -14,12 +17,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
 
 int main(int argc, char **argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString chapter = dir.path() + QStringLiteral("/chapter.txt");
@@ -46,16 +51,17 @@ int main(int argc, char **argv)
     // Save writes the loaded path.
     const double saveOurs = wensi::bench::bestOf(3, [&] { doc->save(); });
     const double saveFloor = wensi::bench::bestOf(3, [&] {
-        QFile file(bare);
+        QSaveFile file(bare);
         file.open(QIODevice::WriteOnly);
         file.write(wensi::encode(plain.toPlainText()));
+        file.commit();
     });
     // Where Save's time goes: the text out of the editor, and the atomic write.
     wensi::Gbk out;
-    const double extract = wensi::bench::bestOf(3, [&] { out = wensi::document::fileText(plain.document()->toRawText()); });
+    const double extract = wensi::bench::bestOf(3, [&] { out = wensi::lineends::fromEditor(plain.document()->toRawText(), wensi::lineends::Style::CrLf); });
     const double atomic = wensi::bench::bestOf(3, [&] { wensi::writeFileAtomically(bare, out); });
     std::printf("  of which: text out of the editor %.2f ms, atomic write %.2f ms\n", extract, atomic);
     const bool a = wensi::bench::report("Load of a 5 MB chapter", load, "read+decode+setPlainText", loadFloor, 1.3);
-    const bool b = wensi::bench::report("Save of a 5 MB chapter", saveOurs, "toPlainText+encode+write", saveFloor, 1.3);
+    const bool b = wensi::bench::report("Save of a 5 MB chapter", saveOurs, "toPlainText+encode+QSaveFile", saveFloor, 1.3);
     return a && b ? 0 : 1;
 }

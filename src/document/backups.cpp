@@ -46,17 +46,25 @@ int Backups::advanceRotation()
     return m_folder;
 }
 
+QString Backups::take()
+{
+    return folderPath(m_folder) + QString::number(m_counter++) + QStringLiteral(".txt");
+}
+
 bool Backups::write(const Gbk &text)
 {
-    const QString path = folderPath(m_folder) + QString::number(m_counter) + QStringLiteral(".txt");
-    ++m_counter;
+    return writeFile(take(), text);
+}
+
+bool Backups::writeFile(const QString &path, const Gbk &text)
+{
     const QString partial = path + QStringLiteral(".part");
     QFile file(partial);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const bool written = file.write(text) == text.size();
     file.close();
-    if (!written) {
+    if (!written || file.error() != QFileDevice::NoError) {
         QFile::remove(partial);
         return false;
     }

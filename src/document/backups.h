@@ -26,11 +26,16 @@ public:
     int folder() const { return m_folder; }
     qsizetype counter() const { return m_counter; }
 
-    // Writes the text as "<folder>\<counter>.txt" and counts on, whether the
-    // write worked or not. The file is written beside and renamed into
-    // place, but never synced: this runs on every keystroke, and the copy
-    // before it is still there should this one be lost.
+    // The path of the next backup, "<folder>\<counter>.txt", and counts on:
+    // a number is used up whether its file gets written or not.
+    QString take();
+    // Writes the text as the next backup (take, then writeFile).
     bool write(const Gbk &text);
+    // Writes one backup file: beside it and renamed into place, so that the
+    // copy of the run ten starts ago is replaced in one step, but never
+    // synced: this happens after every change of the text, and the copy
+    // before it is still there should this one be lost.
+    static bool writeFile(const QString &path, const Gbk &text);
 
     // "N-K" as shown after the latest backup.
     Gbk latestLabel() const;

@@ -82,14 +82,35 @@ QString savedTitle(const State &state)
     return titleAfterLoadOrSave(state.mode == SaveMode::File ? state.path : state.name);
 }
 
-std::optional<Gbk> readText(const QString &path)
+ReadResult readText(const QString &path)
 {
-    return readFile(path);
+    return readRegularFile(path);
+}
+
+QString openFailedMessage(ReadError error)
+{
+    const QString message = QStringLiteral("打开文件失败！");
+    switch (error) {
+    case ReadError::NotRegular:
+        return message + QStringLiteral("\n它不是普通文件（可能是文件夹、设备或管道），不能作为文本打开。");
+    case ReadError::TooLarge:
+        return message + QStringLiteral("\n文件大于 %1 MB，不是章节文本，没有打开。").arg(kMaxReadSize / (1024 * 1024));
+    case ReadError::None:
+    case ReadError::Unreadable: break;
+    }
+    return message;
 }
 
 bool writeText(const QString &path, const Gbk &text)
 {
-    return !path.isEmpty() && writeFileAtomically(path, text);
+    return !path.isEmpty() && writeFileAtomically(path, text, DirectWrite::IfFolderIsReadOnly);
+}
+
+QString saveFailedMessage(const QString &target)
+{
+    if (target.isEmpty())
+        return QStringLiteral("保存文件失败！\n没有激活的作品目录，文本没有写入。");
+    return QStringLiteral("保存文件失败！文本没有写入：\n") + target;
 }
 
 } // namespace wensi::document

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/files.h"
 #include "common/gbk.h"
+#include "common/lineends.h"
 #include "common/rundir.h"
 
 #include <QString>
@@ -19,6 +21,9 @@ struct State
     QString name;      // file name a save writes in works mode
     SaveMode mode = SaveMode::File;
     bool changedSinceLoad = false;
+    // The line end a save writes after each paragraph: the most frequent one
+    // of the loaded file, "\r\n" for a new document.
+    lineends::Style lineEnd = lineends::Style::CrLf;
 };
 
 // The temporary text file every start and every New in file mode write to.
@@ -50,10 +55,19 @@ QString saveTarget(const State &state, const Gbk &worksFolder);
 // What the title shows after a successful Save.
 QString savedTitle(const State &state);
 
-// The whole file, byte for byte, or nothing when it cannot be read.
-std::optional<Gbk> readText(const QString &path);
+// The whole file, byte for byte, when it is a regular file no larger than
+// any chapter (a link to a device, a pipe or a folder is refused unread).
+ReadResult readText(const QString &path);
+// The message shown when a file cannot be loaded: "打开文件失败！", and for a
+// file that is no regular file or is too large, a second line saying why.
+QString openFailedMessage(ReadError error);
+
 // Writes the text atomically: an interrupted or failed write leaves the
-// previous content whole. False when the file could not be written.
+// previous content whole. An existing file in a folder where no new file can
+// be made is written in place instead (see writeFileAtomically). False when
+// the file could not be written.
 bool writeText(const QString &path, const Gbk &text);
+// The message shown when a Save cannot write its file.
+QString saveFailedMessage(const QString &target);
 
 } // namespace wensi::document

@@ -23,13 +23,15 @@ constexpr ModeText kModes[] = {
 
 struct Anchor
 {
-    const char16_t *control;
+    PanelControl control;
     int distance;
 };
 
 constexpr Anchor kAnchors[] = {
-    {u"字段库列表框", 130}, {u"自动备份浏览框", 685}, {u"字段解释编辑框", 330}, {u"监控采集预览框", 780},
-    {u"集合模版生成", 490}, {u"目录列表框", 405},     {u"高速框", 495},
+    {PanelControl::FieldLibraryList, 130},  {PanelControl::BackupPreview, 685},
+    {PanelControl::AnnotationBox, 330},     {PanelControl::CollectionPreview, 780},
+    {PanelControl::TemplateOutput, 490},    {PanelControl::WorksList, 405},
+    {PanelControl::QuickReplacementBox, 495},
 };
 
 QRect withHeight(QRect rect, int height)
@@ -184,21 +186,13 @@ QPoint stripPosition(const Input &input)
     return QPoint(left, top);
 }
 
-QList<QString> rightAnchoredControls()
-{
-    QList<QString> names;
-    for (const Anchor &a : kAnchors)
-        names.append(QString::fromUtf16(a.control));
-    return names;
-}
-
-int rightAnchoredLeft(const QString &control, int panelWidth)
+std::optional<int> rightAnchoredLeft(PanelControl control, int panelWidth)
 {
     for (const Anchor &a : kAnchors) {
-        if (control == QString::fromUtf16(a.control))
+        if (control == a.control)
             return panelWidth - a.distance;
     }
-    return 0;
+    return std::nullopt;
 }
 
 QRect barrierBehind(const QRect &editorInWindow)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ui/seams/panelcontrols.h"
+
 #include <QList>
 #include <QRect>
 #include <QSize>
@@ -81,10 +83,10 @@ QRect auxiliaryPanel(QSize window);
 // its top when it is shown or above the status bar when it is hidden.
 QPoint stripPosition(const Input &input);
 
-// The controls of the auxiliary panel kept at a fixed distance from its
-// right edge, by objectName, and their left for a panel width.
-QList<QString> rightAnchoredControls();
-int rightAnchoredLeft(const QString &control, int panelWidth);
+// The left of a control of the auxiliary panel kept at a fixed distance
+// from the panel's right edge, for a panel width; nullopt for a control
+// that is not anchored there.
+std::optional<int> rightAnchoredLeft(PanelControl control, int panelWidth);
 
 // The barrier 屏障框 in backdrop coordinates: exactly behind the editor,
 // given in main-window coordinates (the backdrop lies 2 pixels inside).

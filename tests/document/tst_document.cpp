@@ -19,9 +19,6 @@ private slots:
     void titles();
     void saveTargetPerMode();
     void textRoundTripsByteForByte();
-    void fileTextEndsLinesWithCrLf_data();
-    void fileTextEndsLinesWithCrLf();
-    void failedWriteKeepsThePreviousContent();
 };
 
 void TestDocument::nameLabelDropsTheLastFourBytes_data()
@@ -102,43 +99,12 @@ void TestDocument::textRoundTripsByteForByte()
     // Bare "\n", "\r\n", a lone "\r", a trail byte 0x5C and a four-byte unit.
     const Gbk text = encode(QStringLiteral("天下\n乗\r\n😀\r")) + QByteArray("\xff", 1);
     QVERIFY(writeText(path, text));
-    QCOMPARE(readText(path).value(), text);
-    QVERIFY(!readText(dir.root() + QStringLiteral("/missing.txt")).has_value());
+    QCOMPARE(readText(path).content.value(), text);
+    QVERIFY(!readText(dir.root() + QStringLiteral("/missing.txt")).content.has_value());
     // A target that cannot be written reports failure.
     QVERIFY(dir.makeFolder(QByteArray("/folder.txt")));
     QVERIFY(!writeText(dir.root() + QStringLiteral("/folder.txt"), text));
     QVERIFY(!writeText(dir.root() + QStringLiteral("/missing/a.txt"), text));
-}
-
-void TestDocument::fileTextEndsLinesWithCrLf_data()
-{
-    QTest::addColumn<QString>("editor");
-    QTest::addColumn<QByteArray>("file");
-    QTest::newRow("empty") << QString() << QByteArray();
-    QTest::newRow("paragraphs") << QStringLiteral("a\u2029b\u2029") << QByteArray("a\r\nb\r\n");
-    QTest::newRow("line break and newline") << QStringLiteral("a\u2028b\nc") << QByteArray("a\r\nb\r\nc");
-    QTest::newRow("non-breaking space kept") << QStringLiteral("a\u00a0b") << encode(QStringLiteral("a\u00a0b"));
-    QTest::newRow("trail byte 0x5C") << QStringLiteral("乗\u2029") << QByteArray("\x81\x5c\r\n");
-}
-
-void TestDocument::fileTextEndsLinesWithCrLf()
-{
-    QFETCH(QString, editor);
-    QFETCH(QByteArray, file);
-    QCOMPARE(encodeLines(editor), file);
-}
-
-void TestDocument::failedWriteKeepsThePreviousContent()
-{
-    test::TestRunDir dir;
-    QVERIFY(dir.put(QByteArray("/ro/章.txt"), QByteArray("old text")));
-    const QString folder = dir.root() + QStringLiteral("/ro");
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    if (QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly))
-        QSKIP("running with rights that ignore folder permissions");
-    QVERIFY(!writeText(folder + QStringLiteral("/章.txt"), QByteArray("new text")));
-    QCOMPARE(readText(folder + QStringLiteral("/章.txt")).value(), QByteArray("old text"));
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QTEST_GUILESS_MAIN(TestDocument)

@@ -3,6 +3,7 @@
 #include <QTest>
 
 using namespace wensi::shell::layout;
+using wensi::PanelControl;
 
 namespace {
 
@@ -218,23 +219,23 @@ void TestLayout::barrierAndBackdrop()
 
 void TestLayout::rightAnchoredControls_data()
 {
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<int>("left");
-    QTest::newRow("字段库列表框") << QStringLiteral("字段库列表框") << 1154;
-    QTest::newRow("自动备份浏览框") << QStringLiteral("自动备份浏览框") << 599;
-    QTest::newRow("字段解释编辑框") << QStringLiteral("字段解释编辑框") << 954;
-    QTest::newRow("监控采集预览框") << QStringLiteral("监控采集预览框") << 504;
-    QTest::newRow("集合模版生成") << QStringLiteral("集合模版生成") << 794;
-    QTest::newRow("目录列表框") << QStringLiteral("目录列表框") << 879;
-    QTest::newRow("高速框") << QStringLiteral("高速框") << 789;
+    QTest::addColumn<PanelControl>("control");
+    QTest::addColumn<std::optional<int>>("left");
+    QTest::newRow("字段库列表框") << PanelControl::FieldLibraryList << std::optional(1154);
+    QTest::newRow("自动备份浏览框") << PanelControl::BackupPreview << std::optional(599);
+    QTest::newRow("字段解释编辑框") << PanelControl::AnnotationBox << std::optional(954);
+    QTest::newRow("监控采集预览框") << PanelControl::CollectionPreview << std::optional(504);
+    QTest::newRow("集合模版生成") << PanelControl::TemplateOutput << std::optional(794);
+    QTest::newRow("目录列表框") << PanelControl::WorksList << std::optional(879);
+    QTest::newRow("高速框") << PanelControl::QuickReplacementBox << std::optional(789);
+    QTest::newRow("a side panel's control") << PanelControl::FieldTree << std::optional<int>();
 }
 
 void TestLayout::rightAnchoredControls()
 {
-    QFETCH(QString, control);
-    QFETCH(int, left);
+    QFETCH(PanelControl, control);
+    QFETCH(std::optional<int>, left);
     QCOMPARE(rightAnchoredLeft(control, 1284), left);
-    QVERIFY(wensi::shell::layout::rightAnchoredControls().contains(control));
 }
 
 void TestLayout::modeNamesRoundTrip()

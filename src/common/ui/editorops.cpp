@@ -1,5 +1,7 @@
 #include "editorops.h"
 
+#include "common/lineends.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QTextCursor>
@@ -10,12 +12,12 @@ namespace wensi::editorops {
 
 QString toEditorText(const Gbk &text)
 {
-    return decodeLines(text);
+    return lineends::toEditor(text, lineends::Style::CrLf);
 }
 
 Gbk fromEditorText(const QString &text)
 {
-    return encodeLines(text);
+    return lineends::fromEditor(text, lineends::Style::CrLf);
 }
 
 Gbk text(const QTextEdit *editor)

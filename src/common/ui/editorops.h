@@ -8,7 +8,8 @@ class QTextEdit;
 // these, so that undo and the text-change reactions see it like an edit.
 namespace wensi::editorops {
 
-// The whole text with "\r\n" line ends.
+// The whole text with "\r\n" line ends. A CR or LF byte that the editor
+// keeps as a character of its own (see lineends.h) reads as that byte.
 Gbk text(const QTextEdit *editor);
 
 // Replaces the whole text as one undoable step and marks the document
@@ -19,7 +20,10 @@ void replaceText(QTextEdit *editor, const Gbk &text);
 // the selection; the clipboard keeps the text and the caret ends after it.
 void insertThroughClipboard(QTextEdit *editor, const Gbk &text);
 
-// The editor's plain text form of GBK text ("\r\n" becomes a paragraph end).
+// The editor's plain text form of GBK text and back: "\r\n" is a paragraph
+// end, a lone "\r" or "\n" stays a character of its own that converts back
+// to its byte, so text read out of the editor, changed by a tool and put
+// back keeps every byte the tool did not change.
 QString toEditorText(const Gbk &text);
 Gbk fromEditorText(const QString &text);
 

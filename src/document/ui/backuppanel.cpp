@@ -1,10 +1,12 @@
 #include "backuppanel.h"
 
 #include "common/ui/editorops.h"
+#include "common/ui/seams/panelcontrols.h"
 #include "common/ui/workbench.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -14,6 +16,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace wensi::document {
 
 BackupPanel::BackupPanel(Workbench &workbench, QObject *parent)
@@ -21,7 +25,10 @@ BackupPanel::BackupPanel(Workbench &workbench, QObject *parent)
     , m_workbench(workbench)
     , m_editor(workbench.editor())
     , m_backups(workbench.runDir())
+    , m_mirror(TextMirror::of(m_editor->document()))
 {
+    // Whether a backup was written or overtaken changes nothing here.
+    connect(&m_writer, &TextWriter::finished, this, [this] { m_writer.takeResults(); }, Qt::QueuedConnection);
     QWidget *page = workbench.auxiliaryPage(3);
     if (!page)
         return;
@@ -37,6 +44,11 @@ BackupPanel::BackupPanel(Workbench &workbench, QObject *parent)
     m_preview = new QTextEdit(page);
     m_preview->setObjectName(QStringLiteral("自动备份浏览框"));
     m_preview->setAcceptRichText(false);
+    if (auto *controls = workbench.service<PanelControls>())
+        controls->registerControl(PanelControl::BackupPreview, m_preview);
+    workbench.addTip(m_folders, QStringLiteral("当前轮换的备份目录！"));
+    workbench.addTip(m_files, QStringLiteral("当前的备份目录中的备份文件表！"));
+    workbench.addTip(m_preview, QStringLiteral("备份文件预览框！"));
     m_toPreview = new QRadioButton(QStringLiteral("点选后在浏览区查看"), page);
     m_toPreview->setObjectName(QStringLiteral("在浏览区恢复框"));
     m_toPreview->setChecked(true);
@@ -75,24 +87,40 @@ BackupPanel::BackupPanel(Workbench &workbench, QObject *parent)
     grid->setColumnStretch(2, 6);
     grid->setColumnStretch(3, 2);
 
+    // A folder is listed whenever it is chosen and on every click on it, the
+    // chosen one included: backups written since the last listing show up.
     connect(m_folders, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            listFolder(row);
+        if (row < 0)
+            return;
+        listFolder(row);
+        m_listedByPress = true;
     });
+    connect(m_folders, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        // A click that chose a new folder has listed it already.
+        if (!std::exchange(m_listedByPress, false))
+            listFolder(m_folders->row(item));
+    });
+    m_folderViewport = m_folders->viewport();
+    m_folderViewport->installEventFilter(this);
     connect(m_files, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { restore(item->text()); });
     connect(reset, &QPushButton::clicked, this, &BackupPanel::resetFolder);
-    // Opening the tab lists the chosen folder again: backups written since
-    // it was last listed show up.
+    // Opening the tab lists the chosen folder again: the page is shown when
+    // its tab is chosen and when the panel that holds it opens. A click on
+    // the tab that is already chosen shows nothing new, so it lists too.
+    m_page = page;
+    page->installEventFilter(this);
     for (QWidget *up = page->parentWidget(); up; up = up->parentWidget()) {
         if (auto *tabs = qobject_cast<QTabWidget *>(up)) {
-            connect(tabs, &QTabWidget::currentChanged, this, [this, tabs, page](int index) {
-                if (tabs->widget(index) == page)
+            connect(tabs, &QTabWidget::tabBarClicked, this, [this, tabs, page](int index) {
+                if (tabs->widget(index) == page && tabs->currentWidget() == page)
                     refresh();
             });
             break;
         }
     }
-
+    // Closing the main window waits for the last backups.
+    m_mainWindow = workbench.mainWindow();
+    m_mainWindow->installEventFilter(this);
     m_toolbarButton = workbench.toolbarAction(QStringLiteral("激活"));
     if (m_toolbarButton) {
         m_toolbarButton->setCheckable(true);
@@ -107,7 +135,7 @@ void BackupPanel::setMonitorDriven(bool driven)
 {
     disconnect(m_onTextChange);
     if (!driven)
-        m_onTextChange = connect(m_editor, &QTextEdit::textChanged, this, qOverload<>(&BackupPanel::backUp));
+        m_onTextChange = connect(m_editor, &QTextEdit::textChanged, this, &BackupPanel::backUp);
 }
 
 bool BackupPanel::isActive() const
@@ -126,18 +154,37 @@ void BackupPanel::advanceRotation()
         m_folders->setCurrentRow(folder);
 }
 
-void BackupPanel::backUp()
+BackupPanel::~BackupPanel() = default;
+
+bool BackupPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isActive())
-        backUp(editorops::text(m_editor));
+    // Only pointers are compared: events also come while the watched
+    // widgets are being taken apart.
+    if (watched == m_page && event->type() == QEvent::Show)
+        refresh();
+    else if (watched == m_folderViewport && event->type() == QEvent::MouseButtonPress)
+        m_listedByPress = false;
+    else if (watched == m_mainWindow && event->type() == QEvent::Close)
+        flush();
+    return QObject::eventFilter(watched, event);
 }
 
-void BackupPanel::backUp(const Gbk &text)
+void BackupPanel::backUp()
 {
-    if (!isActive())
+    if (!isActive() || !m_mirror)
         return;
-    m_backups.write(text);
-    m_latest->setText(decode(m_backups.latestLabel()));
+    TextWriter::Job job;
+    job.kind = TextWriter::Kind::Backup;
+    job.path = m_backups.take();
+    job.text = m_mirror->chunks();
+    m_writer.submit(std::move(job));
+    if (m_latest)
+        m_latest->setText(decode(m_backups.latestLabel()));
+}
+
+void BackupPanel::flush()
+{
+    m_writer.flush();
 }
 
 int BackupPanel::selectedFolder() const
@@ -175,6 +222,8 @@ void BackupPanel::resetFolder()
     const int folder = selectedFolder();
     if (folder < 0)
         return;
+    // A backup on its way into the folder would land after the reset.
+    flush();
     m_backups.reset(folder);
     listFolder(folder);
 }

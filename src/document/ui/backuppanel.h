@@ -1,8 +1,11 @@
 #pragma once
 
 #include "document/backups.h"
+#include "document/textwriter.h"
+#include "textmirror.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QAction;
 class QCheckBox;
@@ -25,19 +28,24 @@ class BackupPanel : public QObject
     Q_OBJECT
 public:
     BackupPanel(Workbench &workbench, QObject *parent = nullptr);
+    ~BackupPanel() override;
 
     // Start-up: moves on to the next folder and lists it.
     void advanceRotation();
 
     // One backup of the whole editor text, when backing up is on. The
     // typing monitor calls it after each change of the text; until it does,
-    // the panel calls it itself on every change.
+    // the panel calls it itself on every change. The text is taken as it is
+    // now (a snapshot that costs next to nothing) and written by a thread of
+    // its own: when writing falls behind typing, a snapshot still waiting is
+    // overtaken by the next one and its number stays unused.
     void backUp();
-    // The same with the text the caller has already read out of the editor.
-    void backUp(const Gbk &text);
     // Once the typing monitor calls backUp itself, the panel stops reacting
     // to text changes on its own.
     void setMonitorDriven(bool driven);
+    // Waits until every backup asked for so far is on disk. The panel does
+    // so itself before a reset, when the main window closes and when it goes.
+    void flush();
 
     bool isActive() const;
     const Backups &backups() const { return m_backups; }
@@ -47,6 +55,9 @@ public:
     void refresh();
     void restore(const QString &name);
     void resetFolder();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int selectedFolder() const;
@@ -63,6 +74,13 @@ private:
     QLabel *m_latest = nullptr;
     QAction *m_toolbarButton = nullptr;
     QMetaObject::Connection m_onTextChange;
+    QPointer<TextMirror> m_mirror;
+    QObject *m_page = nullptr;
+    QObject *m_folderViewport = nullptr;
+    QObject *m_mainWindow = nullptr;
+    bool m_listedByPress = false;
+    // Last, so that it is gone (and has written everything) before the rest.
+    TextWriter m_writer;
 };
 
 } // namespace wensi::document

@@ -7,12 +7,14 @@
 #include "common/ui/seams/picturedroptarget.h"
 #include "common/ui/seams/statusfields.h"
 #include "common/ui/workbench.h"
+#include "textprinter.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <utility>
 
 namespace wensi::document {
 
@@ -27,13 +29,18 @@ DocumentController::DocumentController(Workbench &workbench, QObject *parent)
     , m_workbench(workbench)
     , m_editor(workbench.editor())
     , m_state(initialState(workbench.runDir()))
+    , m_mirror(TextMirror::of(m_editor->document()))
 {
     connect(m_editor, &QTextEdit::textChanged, this, &DocumentController::textChanged);
+    connect(&m_writer, &TextWriter::finished, this, &DocumentController::takeAutoSaveResults, Qt::QueuedConnection);
     workbench.provide<CurrentDocument>(this);
 }
 
+DocumentController::~DocumentController() = default;
+
 bool DocumentController::askToSave()
 {
+    settleAutoSaves();
     if (!m_editor->document()->isModified())
         return false;
     const Answer answer = m_workbench.dialogs().question(QStringLiteral("询问"), QStringLiteral("文件已经被修改，是否保存？"),
@@ -42,7 +49,8 @@ bool DocumentController::askToSave()
     case Answer::No: return false;
     case Answer::Yes:
         // The operation that asked is not carried out: the author repeats
-        // it and, the text being saved, is not asked again.
+        // it and, the text being saved, is not asked again. A save that
+        // failed has said so, and the text stays.
         save(false);
         return true;
     default: return true;
@@ -53,7 +61,8 @@ void DocumentController::newDocument()
 {
     if (askToSave())
         return;
-    setEditorText(Gbk());
+    setEditorText(Gbk(), lineends::Style::CrLf);
+    m_state.lineEnd = lineends::Style::CrLf;
     m_state.name = QStringLiteral("未命名文本.txt");
     setNameLabel(m_state.name);
     setTitle(titleAfterNew());
@@ -78,18 +87,21 @@ void DocumentController::open()
 
 bool DocumentController::save(bool fromCommand)
 {
+    // An automatic save still on its way holds older text: it goes first.
+    settleAutoSaves();
     const QString target = saveTarget(m_state, worksFolder());
-    const bool written = writeText(target, encodeLines(m_editor->document()->toRawText()));
+    const bool written = writeText(target, lineends::fromEditor(rawText(), m_state.lineEnd));
     if (written) {
         setTitle(savedTitle(m_state));
         m_editor->document()->setModified(false);
+        m_autoSaveFailing = false;
         if (fromCommand)
             setSaveButtonShown(false);
     } else {
         // A failed save must not look like one that worked: the button
-        // stays and the status bar says so; title and flag stay as they were.
+        // stays, the title and flag stay as they were.
         setSaveButtonShown(true);
-        m_workbench.setDescription(QStringLiteral("保存失败，文本没有写入：") + target);
+        reportSaveFailure(target);
     }
     return written;
 }
@@ -100,7 +112,8 @@ void DocumentController::saveAs()
         m_workbench.dialogs().saveFileName(QStringLiteral("请输入欲另存到的文本文件名："), kFilter, QString());
     if (!path)
         return;
-    if (writeText(*path, encodeLines(m_editor->document()->toRawText()))) {
+    settleAutoSaves();
+    if (writeText(*path, lineends::fromEditor(rawText(), m_state.lineEnd))) {
         m_editor->document()->setModified(false);
         setTitle(titleAfterLoadOrSave(*path));
     } else {
@@ -108,6 +121,7 @@ void DocumentController::saveAs()
     }
     m_state.mode = SaveMode::File;
     m_state.path = *path;
+    ++m_generation;
     setNameLabel(fileName(*path));
 }
 
@@ -118,21 +132,25 @@ void DocumentController::print()
     if (info.isNull())
         return;
     QPrinter printer(info);
-    QTextDocument plain;
-    plain.setPlainText(m_editor->toPlainText());
-    plain.print(&printer);
+    // Paragraph ends and the CR and LF bytes kept in the text all end a line
+    // on paper.
+    printText(decode(editorops::text(m_editor)), m_editor->font(), printer);
 }
 
 bool DocumentController::load(const QString &path)
 {
-    setEditorText(Gbk());
-    const std::optional<Gbk> content = readText(path);
-    if (!content) {
-        m_workbench.dialogs().error(QStringLiteral("错误"), QStringLiteral("打开文件失败！"));
+    // Read first, so that the editor changes once: a load leaves one backup,
+    // of the text as loaded.
+    const ReadResult read = readText(path);
+    if (!read.content) {
+        setEditorText(Gbk(), m_state.lineEnd);
+        m_workbench.dialogs().error(QStringLiteral("错误"), openFailedMessage(read.error));
         m_state.changedSinceLoad = false;
         return false;
     }
-    setEditorText(*content);
+    const lineends::Style style = lineends::detect(*read.content);
+    setEditorText(*read.content, style);
+    m_state.lineEnd = style;
     m_state.path = path;
     setTitle(titleAfterLoadOrSave(path));
     setNameLabel(fileName(path));
@@ -157,11 +175,19 @@ void DocumentController::setWorksMode(const QString &documentName)
 {
     m_state.mode = SaveMode::Works;
     m_state.name = documentName;
+    ++m_generation;
 }
 
 void DocumentController::setFileMode()
 {
     m_state.mode = SaveMode::File;
+    ++m_generation;
+}
+
+void DocumentController::setDocumentName(const QString &name)
+{
+    m_state.name = name;
+    ++m_generation;
 }
 
 bool DocumentController::autoSave() const
@@ -174,16 +200,78 @@ void DocumentController::setAutoSave(bool on)
 {
     if (auto *chrome = m_workbench.service<DocumentChrome>())
         chrome->setAutoSave(on);
+    m_autoSaveFailing = false;
 }
 
 void DocumentController::textChanged()
 {
     if (m_loading)
         return;
+    ++m_generation;
     m_state.changedSinceLoad = true;
     setSaveButtonShown(true);
     if (autoSave())
-        save(false);
+        submitAutoSave();
+}
+
+void DocumentController::submitAutoSave()
+{
+    TextWriter::Job job;
+    job.kind = TextWriter::Kind::Save;
+    job.path = saveTarget(m_state, worksFolder());
+    job.text = m_mirror ? m_mirror->chunks() : QList<QString>{m_editor->document()->toRawText()};
+    job.style = m_state.lineEnd;
+    job.tag = m_generation;
+    m_autoSaveTitles.insert(m_generation, savedTitle(m_state));
+    m_writer.submit(std::move(job));
+}
+
+void DocumentController::settleAutoSaves()
+{
+    m_writer.flush();
+    takeAutoSaveResults();
+}
+
+void DocumentController::takeAutoSaveResults()
+{
+    for (const TextWriter::Result &result : m_writer.takeResults()) {
+        const QString title = m_autoSaveTitles.take(result.tag);
+        switch (result.outcome) {
+        case TextWriter::Outcome::Overtaken: break;
+        case TextWriter::Outcome::Written:
+            m_autoSaveFailing = false;
+            // Text typed after the snapshot is not on disk yet.
+            if (result.tag == m_generation) {
+                m_editor->document()->setModified(false);
+                setTitle(title);
+            }
+            break;
+        case TextWriter::Outcome::Failed:
+            // Typing goes on while saving fails: one message box for a row of
+            // failures, the status bar for each.
+            if (std::exchange(m_autoSaveFailing, true))
+                m_workbench.setDescription(QStringLiteral("保存失败，文本没有写入：") + result.path);
+            else
+                reportSaveFailure(result.path);
+            break;
+        }
+    }
+}
+
+void DocumentController::reportSaveFailure(const QString &target)
+{
+    m_workbench.setDescription(QStringLiteral("保存失败，文本没有写入：") + target);
+    m_workbench.dialogs().error(QStringLiteral("错误"), saveFailedMessage(target));
+}
+
+QString DocumentController::rawText() const
+{
+    const QString raw = m_editor->document()->toRawText();
+    // The copy the automatic save and the backups use is checked while the
+    // whole text is at hand anyway.
+    if (m_mirror)
+        m_mirror->verify(raw);
+    return raw;
 }
 
 void DocumentController::showCurrentLine()
@@ -193,11 +281,12 @@ void DocumentController::showCurrentLine()
         status->setField(StatusField::CurrentLine, QString::number(line));
 }
 
-void DocumentController::setEditorText(const Gbk &text)
+void DocumentController::setEditorText(const Gbk &text, lineends::Style style)
 {
     // Replacing the text is no edit by the author.
     m_loading = true;
-    m_editor->setPlainText(editorops::toEditorText(text));
+    ++m_generation;
+    m_editor->setPlainText(lineends::toEditor(text, style));
     m_editor->document()->setModified(false);
     m_loading = false;
 }

@@ -2,8 +2,12 @@
 
 #include "common/ui/seams/currentdocument.h"
 #include "document/document.h"
+#include "document/textwriter.h"
+#include "textmirror.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 
 class QTextEdit;
 
@@ -22,16 +26,21 @@ class DocumentController : public QObject, public CurrentDocument
     Q_OBJECT
 public:
     DocumentController(Workbench &workbench, QObject *parent = nullptr);
+    // Waits for an automatic save still on its way.
+    ~DocumentController() override;
 
     const State &state() const { return m_state; }
 
-    // The save question: true when the caller must stop.
+    // The save question: true when the caller must stop. Waits for the
+    // automatic saves on their way first, so that it asks only about text
+    // that is not on disk.
     bool askToSave() override;
 
     void newDocument();
     void open();
     // fromCommand: started by the menu, the toolbar or 文本保存按钮, which
-    // hide that button afterwards. Returns whether the text was written.
+    // hide that button afterwards. Returns whether the text was written; a
+    // failure says so in a message box and in the status bar.
     bool save(bool fromCommand = true);
     void saveAs();
     void print();
@@ -42,7 +51,7 @@ public:
     // back; the name is the chapter's file name.
     void setWorksMode(const QString &documentName) override;
     void setFileMode() override;
-    void setDocumentName(const QString &name) { m_state.name = name; }
+    void setDocumentName(const QString &name);
     bool changedSinceLoad() const override { return m_state.changedSinceLoad; }
     void setChangedSinceLoad(bool changed) { m_state.changedSinceLoad = changed; }
 
@@ -53,8 +62,15 @@ public:
 
     // Called on every change of the editor text by the author: shows the
     // save button, marks the text changed and saves when automatic saving
-    // is on. Connected to the editor by the controller itself.
+    // is on. Connected to the editor by the controller itself. The
+    // automatic save is written by a thread of its own from a snapshot of
+    // the text, so the keystroke never waits for it; its result comes back
+    // as a queued event (title and modified flag when the text has not
+    // changed since, a message box at the first of a row of failures).
     void textChanged();
+    // Waits until the automatic saves asked for so far are written and
+    // takes their results.
+    void settleAutoSaves();
 
     // Writes the caret's line into the status bar's current-line field.
     void showCurrentLine();
@@ -65,7 +81,11 @@ public:
     void setEditorClicked(bool clicked) { m_editorClicked = clicked; }
 
 private:
-    void setEditorText(const Gbk &text);
+    void setEditorText(const Gbk &text, lineends::Style style);
+    void submitAutoSave();
+    void takeAutoSaveResults();
+    void reportSaveFailure(const QString &target);
+    QString rawText() const;
     void setNameLabel(const QString &fileName);
     void setSaveButtonShown(bool shown);
     void setTitle(const QString &title);
@@ -76,6 +96,14 @@ private:
     State m_state;
     bool m_loading = false;
     bool m_editorClicked = false;
+    // Counts every change of the text and of the save target: an automatic
+    // save clears the modified flag only when nothing changed after it.
+    quint64 m_generation = 0;
+    // Titles to show after the automatic saves on their way, by generation.
+    QHash<quint64, QString> m_autoSaveTitles;
+    bool m_autoSaveFailing = false;
+    QPointer<TextMirror> m_mirror;
+    TextWriter m_writer;
 };
 
 } // namespace wensi::document

@@ -5,6 +5,7 @@
 #include "common/listers.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/seams/auxiliarypanel.h"
+#include "common/ui/seams/panelcontrols.h"
 #include "common/ui/workbench.h"
 #include "fields/fieldedit.h"
 #include "fields/fieldlibrary.h"
@@ -148,6 +149,12 @@ void FieldPanel::buildFieldPanel(QWidget *frame)
     QPushButton *lines = button(frame, u"连线框", u"线", QRect(2, 238, 22, 22), true);
     lines->setChecked(true);
     connect(lines, &QPushButton::toggled, m_tree, &FieldTree::setLines);
+
+    if (auto *controls = m_workbench.service<PanelControls>()) {
+        controls->registerControl(PanelControl::FieldTree, m_tree);
+        controls->registerControl(PanelControl::FieldGroupLabel, m_groupLabel);
+        controls->registerControl(PanelControl::FieldContentLabel, contentLabel);
+    }
 }
 
 void FieldPanel::buildLibraryPage(QWidget *page)
@@ -213,6 +220,23 @@ void FieldPanel::buildLibraryPage(QWidget *page)
     m_groupList->setGeometry(pageWidth - 130, 4, 125, 140);
     connect(m_groupList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { selectGroup(encode(item->text())); });
+    if (auto *controls = m_workbench.service<PanelControls>())
+        controls->registerControl(PanelControl::FieldLibraryList, m_groupList);
+
+    const std::pair<QWidget *, const char16_t *> tips[] = {
+        {m_groupList, u"本地字段库列表，点击即可打开！"},
+        {m_groupName, u"此栏为本地保存的字段组名！"},
+        {m_pathBox, u"此栏为更换本地字段存储路径，留空保存则为默认软件目录下路径！"},
+        {m_iconChooser, u"树型字段框内图标列表！"},
+        {m_image, u"显示的图标序号！"},
+        {m_selectedImage, u"显示的图标热点序号！"},
+        {m_iconSize, u"图标大小设定，通用16，其他包括24 32 等！"},
+        {m_bold, u"加粗字段！"},
+        {background, u"树型字段框内背景颜色！"},
+        {text, u"树型字段框内文字颜色！"},
+    };
+    for (const auto &[control, tip] : tips)
+        m_workbench.addTip(control, QString::fromUtf16(tip));
 }
 
 QMenu *FieldPanel::fallbackMenus()

@@ -9,6 +9,7 @@
 #include "common/ui/dialogs.h"
 #include "common/ui/editorops.h"
 #include "common/ui/seams/auxiliarypanel.h"
+#include "common/ui/seams/panelcontrols.h"
 #include "common/ui/seams/searchboxes.h"
 #include "common/ui/workbench.h"
 
@@ -89,6 +90,8 @@ void FieldInsertion::attach(QAbstractItemView *tree)
         m_label->setObjectName(QStringLiteral("字段内容标签"));
         m_label->setGeometry(holder->width() - 140, 3, 110, 20);
         m_label->show();
+        if (auto *controls = m_workbench.service<PanelControls>())
+            controls->registerControl(PanelControl::FieldContentLabel, m_label);
     }
     connect(tree, &QAbstractItemView::doubleClicked, this, &FieldInsertion::insertField);
     if (QItemSelectionModel *selection = tree->selectionModel())

@@ -11,6 +11,7 @@
 #include "common/ui/seams/auxiliarypanel.h"
 #include "common/ui/seams/fieldtagoptions.h"
 #include "common/ui/seams/importbox.h"
+#include "common/ui/seams/panelcontrols.h"
 #include "common/ui/workbench.h"
 
 #include <QAbstractItemView>
@@ -60,6 +61,8 @@ QuickPanel::QuickPanel(Workbench &workbench, QObject *parent)
         grid->addWidget(m_list, 1, 0, 4, 1);
         m_text = new QPlainTextEdit(page);
         m_text->setObjectName(kLibraryBox);
+        if (auto *controls = workbench.service<PanelControls>())
+            controls->registerControl(PanelControl::QuickReplacementBox, m_text);
         grid->addWidget(m_text, 1, 1, 4, 1);
         m_name = new QLineEdit(page);
         m_name->setObjectName(QStringLiteral("替换库名框"));

@@ -124,6 +124,7 @@ void MainWindow::createRegions()
 
     m_keyColour = new KeyColour(m_backdrop, this, this);
     m_arranger = new PanelArranger(*this, m_auxiliaryTabs, m_bottomTabs);
+    connect(m_arranger, &PanelArranger::controlRegistered, this, &MainWindow::followTransparency);
     placeChrome();
     provideServices();
 }
@@ -132,6 +133,7 @@ void MainWindow::provideServices()
 {
     provide<StatusFields>(m_statusBar);
     provide<AuxiliaryPanel>(m_arranger);
+    provide<PanelControls>(m_arranger);
     provide<DocumentChrome>(this);
 }
 

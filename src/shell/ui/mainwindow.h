@@ -2,6 +2,7 @@
 
 #include "common/rundir.h"
 #include "common/ui/seams/documentchrome.h"
+#include "common/ui/seams/panelcontrols.h"
 #include "common/ui/seams/statusfields.h"
 #include "common/ui/workbench.h"
 #include "shell/layout.h"
@@ -123,6 +124,9 @@ private:
     void loadPanelPictures();
     void buildIconStrips();
     void applyTips();
+    // The transparency item of a panel's control applied to a control that
+    // registered after the item was ticked.
+    void followTransparency(PanelControl role);
     void provideServices();
     void connectDocument();
     void applyStartFonts();

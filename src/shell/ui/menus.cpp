@@ -16,6 +16,35 @@ namespace wensi::shell {
 
 namespace {
 
+const QColor kFormGrey(128, 128, 128);
+const QColor kPanelGrey(236, 236, 236);
+constexpr const char16_t *kBackground = u"主窗口背景";
+constexpr const char16_t *kEditor = u"超级编辑框";
+
+// The items of the transparency menu and their regions: the shell's own
+// (the background, the editor, the frames) by name, the panels' controls by
+// the role they registered under.
+struct TransparencyItem
+{
+    const char16_t *item;
+    const char16_t *frame; // nullptr for a panel's control
+    PanelControl control;
+};
+
+constexpr TransparencyItem kTransparencyItems[] = {
+    {u"背景透明", kBackground, {}},
+    {u"编辑框透明", kEditor, {}},
+    {u"编辑框外框透明", u"编辑框的外形框", {}},
+    {u"字段框透明", nullptr, PanelControl::FieldTree},
+    {u"字段外框透明", u"字段插入外形框", {}},
+    {u"目录框透明", nullptr, PanelControl::WorksTree},
+    {u"目录外框透明", u"目录外形框", {}},
+    {u"监控框透明", nullptr, PanelControl::MonitorBox},
+    {u"监控外框透明", u"监控外形框", {}},
+    {u"续写框透明", nullptr, PanelControl::ContinuationBox},
+    {u"续写外框透明", u"续写外形框", {}},
+};
+
 QAction *addItem(QMenu *menu, const char16_t *text, const QKeySequence &shortcut = {})
 {
     QAction *action = menu->addAction(QString::fromUtf16(text));
@@ -26,6 +55,20 @@ QAction *addItem(QMenu *menu, const char16_t *text, const QKeySequence &shortcut
 }
 
 } // namespace
+
+void MainWindow::followTransparency(PanelControl role)
+{
+    // A control registered after its item was ticked shows the backdrop too.
+    for (const TransparencyItem &region : kTransparencyItems) {
+        if (region.frame || region.control != role)
+            continue;
+        const QString text = QString::fromUtf16(region.item);
+        for (QAction *action : menu(QStringLiteral("透明模式"))->actions()) {
+            if (action->text() == text && action->isChecked())
+                m_keyColour->setTransparent(m_arranger->control(role), true, kPanelGrey);
+        }
+    }
+}
 
 void MainWindow::createMenus()
 {
@@ -81,21 +124,16 @@ void MainWindow::createMenus()
     QMenu *transparency = make(u"透明模式", windowMenu);
     windowMenu->addMenu(transparency);
     // Each item lets one region show the backdrop; unticked it is opaque.
-    const std::pair<const char16_t *, const char16_t *> regions[] = {
-        {u"背景透明", u"主窗口背景"},         {u"编辑框透明", u"超级编辑框"},   {u"编辑框外框透明", u"编辑框的外形框"},
-        {u"字段框透明", u"字段树型框"},       {u"字段外框透明", u"字段插入外形框"}, {u"目录框透明", u"目录树型框"},
-        {u"目录外框透明", u"目录外形框"},     {u"监控框透明", u"监控框"},       {u"监控外框透明", u"监控外形框"},
-        {u"续写框透明", u"续写框"},           {u"续写外框透明", u"续写外形框"},
-    };
-    for (const auto &[item, region] : regions) {
-        QAction *action = addItem(transparency, item);
+    for (const TransparencyItem &region : kTransparencyItems) {
+        QAction *action = addItem(transparency, region.item);
         action->setCheckable(true);
-        const QString name = QString::fromUtf16(region);
-        const bool background = name == QStringLiteral("主窗口背景");
-        connect(action, &QAction::toggled, this, [this, name, background](bool on) {
-            QWidget *target = background ? m_surface : findChild<QWidget *>(name);
+        connect(action, &QAction::toggled, this, [this, region](bool on) {
+            QWidget *target = region.frame == kBackground ? m_surface
+                              : region.frame == kEditor   ? m_editor
+                              : region.frame              ? frame(QString::fromUtf16(region.frame))
+                                                          : m_arranger->control(region.control);
             if (target)
-                m_keyColour->setTransparent(target, on, background ? QColor(128, 128, 128) : QColor(236, 236, 236));
+                m_keyColour->setTransparent(target, on, region.frame == kBackground ? kFormGrey : kPanelGrey);
         });
     }
 

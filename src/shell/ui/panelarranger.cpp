@@ -25,6 +25,31 @@ bool isLeft(Panel panel)
     return panel == Panel::Fields || panel == Panel::Works;
 }
 
+// The panel whose frame holds a control the arranger fits or that moves
+// its panel; nullopt for the controls of the auxiliary panel.
+std::optional<Panel> panelOf(PanelControl role)
+{
+    switch (role) {
+    case PanelControl::FieldTree:
+    case PanelControl::FieldGroupLabel:
+    case PanelControl::FieldContentLabel: return Panel::Fields;
+    case PanelControl::WorksTree:
+    case PanelControl::WorksTitle: return Panel::Works;
+    case PanelControl::MonitorBox:
+    case PanelControl::MonitorTitle: return Panel::Monitor;
+    case PanelControl::ContinuationBox:
+    case PanelControl::ContinuationTitle: return Panel::Continuation;
+    default: return std::nullopt;
+    }
+}
+
+bool isTitle(PanelControl role)
+{
+    return role == PanelControl::FieldGroupLabel || role == PanelControl::FieldContentLabel
+           || role == PanelControl::WorksTitle || role == PanelControl::MonitorTitle
+           || role == PanelControl::ContinuationTitle;
+}
+
 } // namespace
 
 PanelArranger::PanelArranger(MainWindow &window, QTabWidget *auxiliaryTabs, QTabBar *bottomTabs)
@@ -88,6 +113,32 @@ bool PanelArranger::auxiliaryShown() const
 int PanelArranger::shownPage() const
 {
     return auxiliaryShown() ? m_auxiliaryTabs->currentIndex() : -1;
+}
+
+void PanelArranger::registerControl(PanelControl role, QWidget *control)
+{
+    if (!control)
+        return;
+    m_controls.insert(role, control);
+    if (const std::optional<Panel> panel = panelOf(role)) {
+        if (isTitle(role))
+            watchTitle(control, frameOf(*panel));
+        // A control that comes after the first layout takes its place at once.
+        fitPanel(*panel);
+    } else {
+        anchorRight(role);
+    }
+    emit controlRegistered(role);
+}
+
+void PanelArranger::anchorRight(PanelControl role)
+{
+    QWidget *control = m_controls.value(role);
+    if (!control)
+        return;
+    const QWidget *aux = m_window.frame(QStringLiteral("第二辅助外形框"));
+    if (const std::optional<int> left = layout::rightAnchoredLeft(role, aux->width()))
+        control->move(*left, control->y());
 }
 
 void PanelArranger::setBarrierOn(bool on)
@@ -222,11 +273,8 @@ void PanelArranger::adjustForAuxiliary()
 void PanelArranger::relayout()
 {
     placeAuxiliary();
-    QWidget *aux = m_window.frame(QStringLiteral("第二辅助外形框"));
-    for (const QString &name : layout::rightAnchoredControls()) {
-        if (auto *control = aux->findChild<QWidget *>(name))
-            control->move(layout::rightAnchoredLeft(name, aux->width()), control->y());
-    }
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
+        anchorRight(it.key());
     applyFrames(layout::relayout(input(), currentFrames()));
     fitEditor();
     if (m_active)
@@ -255,25 +303,24 @@ void PanelArranger::fitPanel(Panel panel)
 {
     QWidget *frame = frameOf(panel);
     const QSize size = frame->size();
-    const auto child = [frame](const char16_t *name) { return frame->findChild<QWidget *>(QString::fromUtf16(name)); };
     switch (panel) {
     case Panel::Editor: fitEditor(); break;
     case Panel::Fields:
-        if (QWidget *tree = child(u"字段树型框"))
+        if (QWidget *tree = control(PanelControl::FieldTree))
             tree->setGeometry(layout::fieldTreeInFrame(size));
-        if (QWidget *label = child(u"字段内容标签"))
+        if (QWidget *label = control(PanelControl::FieldContentLabel))
             label->move(layout::fieldContentLabelLeft(size), label->y());
         break;
     case Panel::Works:
-        if (QWidget *tree = child(u"目录树型框"))
+        if (QWidget *tree = control(PanelControl::WorksTree))
             tree->resize(layout::worksTreeSize(size));
         break;
     case Panel::Monitor:
-        if (QWidget *box = child(u"监控框"))
+        if (QWidget *box = control(PanelControl::MonitorBox))
             box->setGeometry(layout::monitorInFrame(size));
         break;
     case Panel::Continuation:
-        if (QWidget *box = child(u"续写框"))
+        if (QWidget *box = control(PanelControl::ContinuationBox))
             box->setGeometry(layout::continuationInFrame(size));
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/seams/auxiliarypanel.h"
+#include "common/ui/seams/panelcontrols.h"
 #include "shell/layout.h"
 
 #include <QHash>
@@ -23,8 +24,10 @@ class MainWindow;
 // panel buttons, the four-panel layout, the auxiliary panel and its tab
 // strip, the relayout on resize, the resize handles and the interactive
 // moving and resizing of panels. The rectangles come from layout::. Offers
-// the auxiliary panel to the subsystems as the AuxiliaryPanel.
-class PanelArranger : public QObject, public AuxiliaryPanel
+// the auxiliary panel to the subsystems as the AuxiliaryPanel, and takes the
+// panels' controls it fits, anchors and lets move their panel as the
+// PanelControls.
+class PanelArranger : public QObject, public AuxiliaryPanel, public PanelControls
 {
     Q_OBJECT
 public:
@@ -50,6 +53,11 @@ public:
     void showPage(int page) override { showAuxiliary(page); }
     int shownPage() const override;
 
+    // PanelControls
+    void registerControl(PanelControl role, QWidget *control) override;
+    // The control registered under role; nullptr while there is none.
+    QWidget *control(PanelControl role) const { return m_controls.value(role); }
+
     // After the window changed size.
     void relayout();
     // The editor into its frame for the button bar size, and the barrier.
@@ -70,6 +78,10 @@ public:
 
     layout::Input input() const;
 
+signals:
+    // A panel registered a control (see PanelControls).
+    void controlRegistered(wensi::PanelControl role);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -81,6 +93,7 @@ private:
     layout::Frames currentFrames() const;
     void placeSide(layout::Panel panel);
     void raiseTabs();
+    void anchorRight(PanelControl role);
 
     MainWindow &m_window;
     QTabWidget *m_auxiliaryTabs;
@@ -92,6 +105,7 @@ private:
     std::array<QWidget *, layout::kHandleCount> m_handles{};
     QHash<QObject *, QWidget *> m_movers; // control -> panel it moves
     QHash<QObject *, layout::Panel> m_panels;
+    QHash<PanelControl, QPointer<QWidget>> m_controls;
 
     // The drag in progress.
     QPointer<QWidget> m_dragged;

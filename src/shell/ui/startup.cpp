@@ -119,8 +119,8 @@ void MainWindow::startUp()
     step(19);
     buildIconStrips();
 
-    // Controls created by the steps above get their tips and, where they
-    // are title labels, move their panels.
+    // The shell's own controls get their tips; the name label moves the
+    // editor frame.
     applyTips();
     toolbarAction(QStringLiteral("激活"))->setChecked(true);
     m_arranger->relayout();
@@ -221,19 +221,12 @@ void MainWindow::buildIconStrips()
 
 void MainWindow::applyTips()
 {
+    // The shell's own controls; a panel gives its controls their tips and
+    // registers its title labels (PanelControls).
     for (const auto &[name, tip] : tips()) {
         const QList<QWidget *> controls = findChildren<QWidget *>(name);
         for (QWidget *control : controls)
             addTip(control, tip);
-    }
-    using layout::Panel;
-    const std::pair<const char16_t *, Panel> titles[] = {
-        {u"字段组名标签", Panel::Fields}, {u"字段内容标签", Panel::Fields}, {u"字段组名标签3", Panel::Works},
-        {u"监控类标签", Panel::Monitor},  {u"续写包名标签", Panel::Continuation},
-    };
-    for (const auto &[name, panel] : titles) {
-        if (auto *label = findChild<QWidget *>(QString::fromUtf16(name)))
-            m_arranger->watchTitle(label, frame(layout::frameName(panel)));
     }
     m_arranger->watchTitle(m_nameLabel, frame(QStringLiteral("编辑框的外形框")));
     QWidget *cloud = frame(QStringLiteral("列表图片框"));

@@ -3,6 +3,7 @@
 #include "common/ini.h"
 #include "common/ui/editorops.h"
 #include "document/ui/backuppanel.h"
+#include "document/ui/documentcontroller.h"
 #include "scripteddialogs.h"
 #include "testrundir.h"
 
@@ -13,8 +14,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 
 using namespace wensi;
@@ -42,6 +47,11 @@ private slots:
     void choosingAFolderListsIt();
     void monitorDrivenWritesOnlyWhenCalled();
     void openingTheTabListsAgain();
+    void clickOnTheChosenFolderListsAgain();
+    void burstOfKeystrokesEndsWithTheLatestText();
+    void lastBackupsAreWrittenBeforeThePanelGoes();
+    void closingTheWindowWaitsForTheLastBackup();
+    void loadLeavesOneBackupOfTheLoadedText();
 
 private:
     template<typename T>
@@ -49,6 +59,33 @@ private:
     void type(const QString &character) const
     {
         QTest::sendKeyEvent(QTest::Click, m_bench->editor(), Qt::Key_unknown, character, Qt::NoModifier);
+    }
+    // Types and waits until the backup of that change is on disk.
+    void typeAndFlush(const QString &character) const
+    {
+        type(character);
+        m_panel->flush();
+    }
+    // About 2 MB of GBK in lines of 60 characters: a chapter whose backups
+    // take the writer a while.
+    static QString longChapter()
+    {
+        QString line(60, u'字');
+        line += u'\n';
+        return line.repeated(16 * 1024);
+    }
+    QStringList listedUnsorted() const
+    {
+        QStringList names;
+        auto *files = control<QListWidget>(QStringLiteral("自动备份列表框"));
+        for (int i = 0; i < files->count(); ++i)
+            names.append(files->item(i)->text());
+        return names;
+    }
+    void clickFolder(int row) const
+    {
+        auto *folders = control<QListWidget>(QStringLiteral("备份目录列表框"));
+        QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, folders->visualItemRect(folders->item(row)).center());
     }
     QStringList listed() const
     {
@@ -75,6 +112,7 @@ private:
 
 void TestBackupPanel::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("out of step|differed")));
     m_dir = std::make_unique<TestRunDir>();
     QVERIFY(m_dir->put(kPei, "[" + g(u"自动备份") + "]\r\n" + g(u"目录") + "=2\r\n"));
     QVERIFY(m_dir->put("\\db\\bei\\3\\0.txt", g(u"旧的")));
@@ -107,9 +145,10 @@ void TestBackupPanel::startSelectsTheNextFolder()
 
 void TestBackupPanel::typingWritesOneFilePerChange()
 {
-    type(QStringLiteral("天"));
-    type(QStringLiteral("下"));
-    type(QStringLiteral("无"));
+    // Typed slower than the writer writes, every change leaves its file.
+    typeAndFlush(QStringLiteral("天"));
+    typeAndFlush(QStringLiteral("下"));
+    typeAndFlush(QStringLiteral("无"));
     QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"天"));
     QCOMPARE(m_dir->get("\\db\\bei\\3\\1.txt"), g(u"天下"));
     QCOMPARE(m_dir->get("\\db\\bei\\3\\2.txt"), g(u"天下无"));
@@ -123,7 +162,7 @@ void TestBackupPanel::switchedOffWritesNothing()
     QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"旧的"));
     QVERIFY(!QFile::exists(m_dir->path("\\db\\bei\\3\\1.txt")));
     control<QCheckBox>(QStringLiteral("自动备份激活框"))->setChecked(true);
-    type(QStringLiteral("下"));
+    typeAndFlush(QStringLiteral("下"));
     QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"天下"));
 }
 
@@ -159,10 +198,11 @@ void TestBackupPanel::resetDuringRunContinuesCounting()
 {
     type(QStringLiteral("天"));
     type(QStringLiteral("下"));
+    // The reset waits for backups on their way: none lands after it.
     QTest::mouseClick(control<QPushButton>(QStringLiteral("重置该目录按钮")), Qt::LeftButton);
     QCOMPARE(listed(), QStringList{});
-    QVERIFY(!QFile::exists(m_dir->path("\\db\\bei\\3\\0.txt")));
-    type(QStringLiteral("无"));
+    QVERIFY(QDir(m_dir->path("\\db\\bei\\3")).isEmpty());
+    typeAndFlush(QStringLiteral("无"));
     QCOMPARE(m_dir->get("\\db\\bei\\3\\2.txt"), g(u"天下无"));
     QVERIFY(!QFile::exists(m_dir->path("\\db\\bei\\3\\0.txt")));
 }
@@ -180,9 +220,10 @@ void TestBackupPanel::choosingAFolderListsIt()
 void TestBackupPanel::monitorDrivenWritesOnlyWhenCalled()
 {
     m_panel->setMonitorDriven(true);
-    type(QStringLiteral("天"));
+    typeAndFlush(QStringLiteral("天"));
     QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"旧的"));
-    m_panel->backUp(g(u"天"));
+    m_panel->backUp();
+    m_panel->flush();
     QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"天"));
     QCOMPARE(control<QLabel>(QStringLiteral("最近备份标签"))->text(), QStringLiteral("3-1"));
 }
@@ -192,11 +233,92 @@ void TestBackupPanel::openingTheTabListsAgain()
     auto *tabs = qobject_cast<QTabWidget *>(m_bench->auxiliaryPage(3)->parentWidget()->parentWidget());
     QVERIFY(tabs);
     tabs->setCurrentIndex(0);
-    type(QStringLiteral("天"));
-    type(QStringLiteral("下"));
+    typeAndFlush(QStringLiteral("天"));
+    typeAndFlush(QStringLiteral("下"));
     QCOMPARE(listed(), QStringList{QStringLiteral("0")});
     tabs->setCurrentIndex(3);
     QCOMPARE(listed(), (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+
+    // The panel closed and opened again on the same tab.
+    QWidget *panel = m_bench->frame(QStringLiteral("第二辅助外形框"));
+    panel->hide();
+    typeAndFlush(QStringLiteral("无"));
+    panel->show();
+    QCOMPARE(listed(), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
+
+    // A click on the tab that is already chosen.
+    typeAndFlush(QStringLiteral("双"));
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+    QCOMPARE(listed().size(), 4);
+}
+
+void TestBackupPanel::clickOnTheChosenFolderListsAgain()
+{
+    typeAndFlush(QStringLiteral("天"));
+    typeAndFlush(QStringLiteral("下"));
+    QCOMPARE(listed(), QStringList{QStringLiteral("0")});
+    clickFolder(3);
+    QCOMPARE(listed(), (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+    // A click that chooses another folder lists that one, once.
+    clickFolder(5);
+    QCOMPARE(listedUnsorted(), QStringList{QStringLiteral("7")});
+    QVERIFY(m_dir->put("\\db\\bei\\5\\8.txt", "x"));
+    clickFolder(5);
+    QCOMPARE(listed(), (QStringList{QStringLiteral("7"), QStringLiteral("8")}));
+}
+
+void TestBackupPanel::burstOfKeystrokesEndsWithTheLatestText()
+{
+    // A chapter large enough that writing falls behind the typing.
+    m_bench->editor()->setPlainText(longChapter());
+    QTextCursor end = m_bench->editor()->textCursor();
+    end.movePosition(QTextCursor::End);
+    m_bench->editor()->setTextCursor(end);
+    QString typed;
+    for (int i = 0; i < 30; ++i) {
+        const QString c = QString(QChar(u'一' + i));
+        type(c);
+        typed += c;
+    }
+    // setPlainText was change 0; the keystrokes are 1 to 30.
+    QCOMPARE(control<QLabel>(QStringLiteral("最近备份标签"))->text(), QStringLiteral("3-31"));
+    const Gbk latest = editorops::fromEditorText(longChapter() + typed);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dir->get("\\db\\bei\\3\\30.txt"), latest, 60000);
+    m_panel->flush();
+    // Every backup that was written holds the text of its own change.
+    for (int k = 1; k < 30; ++k) {
+        const Gbk file = m_dir->get("\\db\\bei\\3\\" + QByteArray::number(k) + ".txt");
+        QVERIFY(file.isEmpty() || file == latest.left(latest.size() - 2 * (30 - k)));
+    }
+}
+
+void TestBackupPanel::lastBackupsAreWrittenBeforeThePanelGoes()
+{
+    m_bench->editor()->setPlainText(longChapter());
+    for (int i = 0; i < 10; ++i)
+        type(QStringLiteral("末"));
+    m_bench.reset(); // the main window and its panels go, with no wait
+    QCOMPARE(m_dir->get("\\db\\bei\\3\\10.txt"), editorops::fromEditorText(QStringLiteral("末").repeated(10) + longChapter()));
+}
+
+void TestBackupPanel::closingTheWindowWaitsForTheLastBackup()
+{
+    m_bench->editor()->setPlainText(longChapter());
+    type(QStringLiteral("末"));
+    m_bench->mainWindow()->close();
+    QCOMPARE(m_dir->get("\\db\\bei\\3\\1.txt"), editorops::fromEditorText(QStringLiteral("末") + longChapter()));
+}
+
+void TestBackupPanel::loadLeavesOneBackupOfTheLoadedText()
+{
+    document::DocumentController doc(*m_bench);
+    QVERIFY(m_dir->put("\\chapter.txt", g(u"第一行\r\n第二行")));
+    QVERIFY(doc.load(m_dir->path("\\chapter.txt")));
+    m_panel->flush();
+    QCOMPARE(m_panel->backups().list(3), QList<Gbk>{"0"});
+    QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"第一行\r\n第二行"));
+    QCOMPARE(control<QLabel>(QStringLiteral("最近备份标签"))->text(), QStringLiteral("3-1"));
 }
 
 QTEST_MAIN(TestBackupPanel)

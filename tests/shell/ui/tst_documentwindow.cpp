@@ -107,10 +107,18 @@ void TestDocumentWindow::failedSaveStaysVisible()
     QVERIFY(f.window.statusField(StatusField::Description).startsWith(QStringLiteral("保存失败，文本没有写入：")));
     QCOMPARE(f.window.windowTitle(), QStringLiteral("澄川文思宝_专业版"));
     QVERIFY(f.window.editor()->document()->isModified());
-    QVERIFY(f.dialogs.shown.isEmpty());
+    const QString failed = QStringLiteral("错误|保存文件失败！文本没有写入：\n") + f.temporaryFile();
+    QCOMPARE(f.dialogs.messages(), QStringList{failed});
     // The save question still protects the text.
     f.dialogs.answers.enqueue(Answer::Cancel);
     QVERIFY(!f.window.close());
+    // On exit, 是 tries to save: the failure says so and the window stays
+    // open with the text.
+    f.dialogs.answers.enqueue(Answer::Yes);
+    QVERIFY(!f.window.close());
+    QCOMPARE(f.dialogs.messages().last(), failed);
+    QVERIFY(f.window.isVisible());
+    QCOMPARE(f.editorText(), QStringLiteral("天"));
 }
 
 void TestDocumentWindow::yesToTheQuestionSavesAndStops()
@@ -267,7 +275,8 @@ void TestDocumentWindow::automaticSave()
     QTest::mouseClick(f.child(u"自动保存按钮"), Qt::LeftButton);
     QVERIFY(f.doc()->autoSave());
     f.type(QStringLiteral("自动"));
-    QCOMPARE(f.temporaryText(), encode(QStringLiteral("自动")));
+    // Written behind the keystrokes.
+    QTRY_COMPARE(f.temporaryText(), encode(QStringLiteral("自动")));
     // Open releases it.
     f.tool(u"打开")->trigger();
     QVERIFY(!f.doc()->autoSave());

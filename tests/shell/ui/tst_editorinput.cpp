@@ -187,15 +187,19 @@ void TestEditorInput::droppedFilesAreOpenedNotTyped()
     QVERIFY(f.dir.put(QByteArray("/drop.txt"), QByteArray("dropped")));
     QVERIFY(f.dir.put(QByteArray("/pic.jpg"), QByteArray("jpeg")));
     QVERIFY(f.dir.put(QByteArray("/pic.png"), QByteArray("png")));
+    // Where the field annotation takes dropped pictures.
     struct Pictures : PictureDropTarget
     {
-        QString dropped;
         void dropPicture(const QString &path) override { dropped = path; }
+        QString dropped;
     } pictures;
+    const QString &pictureDropped = pictures.dropped;
     f.window.provide<PictureDropTarget>(&pictures);
     // With automatic saving on, whatever the drop typed would also be saved.
     QTest::mouseClick(f.window.findChild<QWidget *>(QStringLiteral("自动保存按钮")), Qt::LeftButton);
     f.type(QStringLiteral("原文"));
+    // The automatic save is written behind the keystrokes.
+    f.window.document()->settleAutoSaves();
     QCOMPARE(f.temporaryText(), encode(QStringLiteral("原文")));
 
     const QUrl url = file.isEmpty() ? QUrl(QStringLiteral("https://example.org/chapter.txt"))
@@ -204,8 +208,9 @@ void TestEditorInput::droppedFilesAreOpenedNotTyped()
     QCOMPARE(f.dragOnto(f.viewport(), f.viewport()->rect().center(), mime.get()), taken);
 
     QCOMPARE(f.rawText(), chapter);
+    f.window.document()->settleAutoSaves();
     QCOMPARE(f.temporaryText(), encode(QStringLiteral("原文")));
-    QCOMPARE(pictures.dropped, picture ? f.dir.path(file) : QString());
+    QCOMPARE(pictureDropped, picture ? f.dir.path(file) : QString());
     if (file == QByteArray("/drop.txt"))
         QCOMPARE(f.window.document()->state().name, QStringLiteral("drop.txt"));
 }

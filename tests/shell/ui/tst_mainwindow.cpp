@@ -1,4 +1,5 @@
 #include "common/ui/seams/cloudaccount.h"
+#include "common/ui/seams/panelcontrols.h"
 #include "shell/ui/backdrop.h"
 #include "shell/ui/keycolour.h"
 #include "shell/ui/mainwindow.h"
@@ -21,6 +22,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -93,6 +95,10 @@ private slots:
     void popupMenusHoldTheirItems();
     void statusBarFieldsAndClicks();
     void tipsFollowTheMouse();
+    void panelsGiveTheirControlsTips_data();
+    void panelsGiveTheirControlsTips();
+    void registeredControlsAreLaidOutWhateverTheirName();
+    void lateControlsTakeTheirPlaceAtOnce();
     void siteAndAbout();
     void siteNeedsAWebAddress();
     void backgroundClicks();
@@ -519,6 +525,112 @@ void TestMainWindow::tipsFollowTheMouse()
     QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(later, &move);
     QCOMPARE(f.window.statusField(StatusField::Description), QStringLiteral("此栏为本地保存的字段组名！"));
+}
+
+void TestMainWindow::panelsGiveTheirControlsTips_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("field group name") << QStringLiteral("字段组名框") << QStringLiteral("此栏为本地保存的字段组名！");
+    QTest::newRow("field library") << QStringLiteral("字段库列表框") << QStringLiteral("本地字段库列表，点击即可打开！");
+    QTest::newRow("icon size") << QStringLiteral("图片组大小框")
+                               << QStringLiteral("图标大小设定，通用16，其他包括24 32 等！");
+    QTest::newRow("insertion lock") << QStringLiteral("插入锁定按钮")
+                                    << QStringLiteral("插：双击字段可进入文章区域！ 锁：无法插入文章区域！");
+    QTest::newRow("backup preview") << QStringLiteral("自动备份浏览框") << QStringLiteral("备份文件预览框！");
+    QTest::newRow("backup folders") << QStringLiteral("备份目录列表框") << QStringLiteral("当前轮换的备份目录！");
+}
+
+void TestMainWindow::panelsGiveTheirControlsTips()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, tip);
+    Fixture f;
+    auto *widget = f.window.findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QCOMPARE(f.window.statusField(StatusField::Description), tip);
+}
+
+void TestMainWindow::registeredControlsAreLaidOutWhateverTheirName()
+{
+    Fixture f;
+    // The shell finds the panels' controls by the role they registered
+    // under, not by their names.
+    for (const char16_t *name : {u"字段树型框", u"字段内容标签", u"字段组名标签", u"字段库列表框"})
+        f.child(name)->setObjectName(QStringLiteral("改名_") + QString::fromUtf16(name));
+    auto *tree = f.child(u"改名_字段树型框");
+    auto *contentLabel = f.child(u"改名_字段内容标签");
+    auto *groupLabel = f.child(u"改名_字段组名标签");
+    auto *library = f.child(u"改名_字段库列表框");
+    QWidget *fields = f.frame(u"字段插入外形框");
+
+    item(f.window.menu(QStringLiteral("界面模式")), QStringLiteral("左|字段 目录 中|编辑 右|监控 续写"))->trigger();
+    QCOMPARE(fields->geometry(), shell::layout::fourPanels(f.size(), false).fields);
+    QCOMPARE(tree->geometry(), shell::layout::fieldTreeInFrame(fields->size()));
+    QCOMPARE(contentLabel->x(), shell::layout::fieldContentLabelLeft(fields->size()));
+
+    f.window.resize(1000, 700);
+    QCOMPARE(library->x(), f.frame(u"第二辅助外形框")->width() - 130);
+
+    item(f.window.menu(QStringLiteral("透明模式")), QStringLiteral("字段框透明"))->trigger();
+    QVERIFY(f.window.keyColour()->isTransparent(tree));
+
+    // The group label still moves its panel.
+    const QPoint before = fields->pos();
+    QTest::mousePress(groupLabel, Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(25, 15), groupLabel->mapToGlobal(QPointF(25, 15)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(groupLabel, &drag);
+    QTest::mouseRelease(groupLabel, Qt::LeftButton, {}, QPoint(25, 15));
+    QCOMPARE(fields->pos(), before + QPoint(20, 10));
+}
+
+void TestMainWindow::lateControlsTakeTheirPlaceAtOnce()
+{
+    Fixture f;
+    auto *controls = f.window.service<PanelControls>();
+    QVERIFY(controls);
+    item(f.window.menu(QStringLiteral("界面模式")), QStringLiteral("左|字段 目录 中|编辑 右|监控 续写"))->trigger();
+    QAction *monitorItem = item(f.window.menu(QStringLiteral("透明模式")), QStringLiteral("监控框透明"));
+    // Ticked while no panel has a monitor box: nothing to change.
+    monitorItem->trigger();
+    QVERIFY(monitorItem->isChecked());
+
+    QWidget *monitor = f.frame(u"监控外形框");
+    auto *box = new QTextEdit(monitor);
+    box->show();
+    controls->registerControl(PanelControl::MonitorBox, box);
+    QCOMPARE(box->geometry(), shell::layout::monitorInFrame(monitor->size()));
+    QVERIFY(f.window.keyColour()->isTransparent(box));
+    monitorItem->trigger();
+    QVERIFY(!f.window.keyColour()->isTransparent(box));
+
+    QWidget *works = f.frame(u"目录外形框");
+    auto *tree = new QTreeWidget(works);
+    tree->show();
+    controls->registerControl(PanelControl::WorksTree, tree);
+    QCOMPARE(tree->size(), shell::layout::worksTreeSize(works->size()));
+    item(f.window.menu(QStringLiteral("透明模式")), QStringLiteral("目录框透明"))->trigger();
+    QVERIFY(f.window.keyColour()->isTransparent(tree));
+
+    auto *title = new QLabel(QStringLiteral("监控"), monitor);
+    title->show();
+    controls->registerControl(PanelControl::MonitorTitle, title);
+    const QPoint before = monitor->pos();
+    QTest::mousePress(title, Qt::LeftButton, {}, QPoint(2, 2));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(-8, 12), title->mapToGlobal(QPointF(-8, 12)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(title, &drag);
+    QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(-8, 12));
+    QCOMPARE(monitor->pos(), before + QPoint(-10, 10));
+
+    // A control of the auxiliary panel goes to its place from the right edge.
+    auto *annotation = new QTextEdit(f.window.auxiliaryPage(2));
+    annotation->move(3, 40);
+    controls->registerControl(PanelControl::AnnotationBox, annotation);
+    QCOMPARE(annotation->pos(), QPoint(f.frame(u"第二辅助外形框")->width() - 330, 40));
 }
 
 void TestMainWindow::siteAndAbout()

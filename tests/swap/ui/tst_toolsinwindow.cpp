@@ -99,7 +99,8 @@ void TestToolsInWindow::backupsFollowTheToolbarButton()
     QVERIFY(f.child<QCheckBox>(u"自动备份激活框")->isChecked());
     f.window.editor()->setFocus();
     f.type(QStringLiteral("天"));
-    QCOMPARE(f.dir.get("\\db\\bei\\1\\0.txt"), g(u"天"));
+    // Written by the backup writer's thread, just after the keystroke.
+    QTRY_COMPARE(f.dir.get("\\db\\bei\\1\\0.txt"), g(u"天"));
     QCOMPARE(f.child<QLabel>(u"最近备份标签")->text(), QStringLiteral("1-1"));
     f.tool(u"激活")->trigger();
     QVERIFY(!f.child<QCheckBox>(u"自动备份激活框")->isChecked());
