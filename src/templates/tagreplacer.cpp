@@ -390,9 +390,8 @@ private:
     quint32 firstOf(int id)
     {
         std::vector<quint32> &heap = m_heaps[size_t(id)];
-        while (!heap.empty() && !endsWith(heap.front(), id)) {
+        while (!heap.empty() && !endsWith(heap.front(), id))
             heapPop(heap);
-        }
         return heap.empty() ? kNone : heap.front();
     }
 
@@ -433,8 +432,7 @@ private:
         }
     }
 
-    // A new place for segment j of the table of block s, in the text and
-    // in the label order just before (or after) it.
+    // A new place, not yet linked, holding segment j of a block's table.
     quint32 segmentPlace(const Slot &blockSlot, quint32 j)
     {
         const ValueTable &table = m_tables[blockSlot.run.first];
