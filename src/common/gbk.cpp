@@ -353,30 +353,4 @@ Gbk encode(const QString &text)
     return out;
 }
 
-Gbk encodeLines(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + text.size() / 16);
-    const QChar *begin = text.constData();
-    const QChar *end = begin + text.size();
-    const QChar *run = begin;
-    for (const QChar *p = begin; p != end; ++p) {
-        const char16_t c = p->unicode();
-        if (c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
-            out.append(run, p - run);
-            out.append(u"\r\n");
-            run = p + 1;
-        }
-    }
-    out.append(run, end - run);
-    return encode(out);
-}
-
-QString decodeLines(const Gbk &text)
-{
-    QString s = decode(text);
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
-}
-
 } // namespace wensi

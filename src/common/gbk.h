@@ -30,13 +30,6 @@ using Gbk = QByteArray;
 QString decode(const Gbk &bytes);
 Gbk encode(const QString &text);
 
-// Text with line ends "\n", U+2029 (paragraph) or U+2028 (line), as the
-// editor holds it, encoded with "\r\n" line ends in one pass: a chapter of
-// several megabytes goes through this on every automatic save.
-Gbk encodeLines(const QString &text);
-// The reverse: decoded, with every "\r\n" as "\n".
-QString decodeLines(const Gbk &text);
-
 // Length in bytes of the unit that starts at pos, exactly as decode() walks
 // the text: 1 for ASCII and stray bytes (also for the first byte of a pair or
 // group that is no character: the walk goes on at its second byte), 2 for a
