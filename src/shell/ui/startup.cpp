@@ -18,6 +18,7 @@
 #include "shell/toolbarentries.h"
 #include "swap/ui/swappanel.h"
 #include "templates/ui/tagoptions.h"
+#include "templates/ui/templatepanel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -68,6 +69,7 @@ void MainWindow::startUp()
     // Step 8: the quick replacement list from "\tihuan\".
     step(8);
     new templates::TagOptions(*this, this);
+    new templates::TemplatePanel(*this, this);
     fields::startQuickReplacement(*this, this);
 
     // Step 9: the whole main window takes dropped files.
