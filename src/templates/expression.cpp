@@ -4,6 +4,7 @@
 
 #include "common/random.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJSEngine>
 #include <QLoggingCategory>
@@ -175,6 +176,22 @@ ExpressionEvaluator::ExpressionEvaluator()
     if (!m_reseed.isCallable())
         qCWarning(lcExpr) << "the expression sandbox did not set up:" << m_reseed.toString();
     m_watchdog = std::make_unique<Watchdog>(m_engine.get());
+}
+
+namespace {
+ExpressionEvaluator *sharedEvaluator = nullptr;
+}
+
+ExpressionEvaluator &ExpressionEvaluator::shared()
+{
+    if (!sharedEvaluator) {
+        sharedEvaluator = new ExpressionEvaluator;
+        qAddPostRoutine([] {
+            delete sharedEvaluator;
+            sharedEvaluator = nullptr;
+        });
+    }
+    return *sharedEvaluator;
 }
 
 ExpressionEvaluator::~ExpressionEvaluator()

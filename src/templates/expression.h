@@ -38,6 +38,13 @@ public:
     ExpressionEvaluator(const ExpressionEvaluator &) = delete;
     ExpressionEvaluator &operator=(const ExpressionEvaluator &) = delete;
 
+    // The evaluator of the program's script component: one for the life of
+    // the program (made at the first use, destroyed with the application
+    // object), so that a run does not pay for a new engine, and names an
+    // expression defines stay defined for the next, as in one script
+    // component. Only for the thread that runs the application's events.
+    static ExpressionEvaluator &shared();
+
     enum class Outcome { Value, Rejected, Stopped };
 
     // The value of expression as text (GBK), cut to the longest list value;

@@ -257,10 +257,8 @@ void VariableSteps::computed(Gbk &w)
             eventsBeforeStep();
             Gbk value;
             if (!stoppedOnce) {
-                if (!m_evaluator)
-                    m_evaluator = std::make_unique<ExpressionEvaluator>();
                 ExpressionEvaluator::Outcome outcome;
-                value = m_evaluator->evaluate(expressions[k - 1], &outcome);
+                value = ExpressionEvaluator::shared().evaluate(expressions[k - 1], &outcome);
                 stoppedOnce = outcome == ExpressionEvaluator::Outcome::Stopped;
             }
             replaceEach(w, snapshot, reference, value);

@@ -14,8 +14,6 @@
 // first occurrence still present in the working text.
 namespace wensi::templates {
 
-class ExpressionEvaluator;
-
 // Where a run shows what its current step found and drew: the hidden
 // working lists 执行变量列表框 (tags) and 执行因果变量列表框 (values).
 class WorkingLists
@@ -88,7 +86,6 @@ private:
     WorkingLists *m_lists;
     const qsizetype m_maxSize;
     bool m_stopped = false;
-    std::unique_ptr<ExpressionEvaluator> m_evaluator; // made at the first computed tag
 };
 
 } // namespace wensi::templates
