@@ -172,9 +172,9 @@ ExpressionEvaluator::ExpressionEvaluator()
     : m_engine(std::make_unique<QJSEngine>())
 {
     const QJSValue setUp = m_engine->evaluate(QString::fromLatin1(kSandbox));
-    m_reseed = setUp.call({m_engine->globalObject(), QJSValue(kMaxScriptString)});
-    if (!m_reseed.isCallable())
-        qCWarning(lcExpr) << "the expression sandbox did not set up:" << m_reseed.toString();
+    m_reseed = std::make_unique<QJSValue>(setUp.call({m_engine->globalObject(), QJSValue(kMaxScriptString)}));
+    if (!m_reseed->isCallable())
+        qCWarning(lcExpr) << "the expression sandbox did not set up:" << m_reseed->toString();
     m_watchdog = std::make_unique<Watchdog>(m_engine.get());
 }
 
@@ -206,9 +206,9 @@ Gbk ExpressionEvaluator::evaluate(const Gbk &expression, Outcome *outcome)
             *outcome = o;
         return text;
     };
-    if (expression.size() > kMaxExpressionLength || !m_reseed.isCallable())
+    if (expression.size() > kMaxExpressionLength || !m_reseed->isCallable())
         return give(Outcome::Rejected, {});
-    m_reseed.call({QJSValue(int(random(1, 0x7fffffff))), QJSValue(int(random(1, 0x7fffffff)))});
+    m_reseed->call({QJSValue(int(random(1, 0x7fffffff))), QJSValue(int(random(1, 0x7fffffff)))});
     m_watchdog->arm();
     const QJSValue value = m_engine->evaluate(decode(expression));
     const bool stopped = m_watchdog->disarm();

@@ -2,11 +2,10 @@
 
 #include "common/gbk.h"
 
-#include <QJSValue>
-
 #include <memory>
 
 class QJSEngine;
+class QJSValue;
 
 namespace wensi::templates {
 class Watchdog;
@@ -54,7 +53,7 @@ public:
 
 private:
     std::unique_ptr<QJSEngine> m_engine;
-    QJSValue m_reseed;
+    std::unique_ptr<QJSValue> m_reseed;
     std::unique_ptr<Watchdog> m_watchdog;
 };
 

@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <functional>
+
 namespace wensi::templates {
 
 namespace {
@@ -28,6 +30,22 @@ QPlainTextEdit *hiddenBox(QWidget *page, const QString &name)
     box->setVisible(false);
     return box;
 }
+
+// The pack box lists the packs anew each time it opens, so that a pack
+// unpacked meanwhile is there.
+class PackBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> beforePopup;
+
+    void showPopup() override
+    {
+        if (beforePopup)
+            beforePopup();
+        QComboBox::showPopup();
+    }
+};
 
 QString shown(const Gbk &text)
 {
@@ -43,7 +61,9 @@ TemplatePanel::TemplatePanel(Workbench &workbench, QObject *parent)
     m_page = workbench.auxiliaryPage(AuxiliaryPanel::Templates);
     if (!m_page)
         return;
-    m_packs = new QComboBox(m_page);
+    auto *packs = new PackBox(m_page);
+    packs->beforePopup = [this] { listPacks(); };
+    m_packs = packs;
     m_packs->setObjectName(QStringLiteral("模板包选择框"));
     m_packs->setGeometry(5, 4, 150, 22);
     workbench.addTip(m_packs, QStringLiteral("本地的模板包，选定其一即可打开！"));
