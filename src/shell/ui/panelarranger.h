@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/seams/auxiliarypanel.h"
+#include "common/ui/seams/barrier.h"
 #include "common/ui/seams/panelcontrols.h"
 #include "shell/layout.h"
 
@@ -11,7 +12,10 @@
 #include <QRect>
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QTabBar;
 class QTabWidget;
@@ -24,10 +28,10 @@ class MainWindow;
 // panel buttons, the four-panel layout, the auxiliary panel and its tab
 // strip, the relayout on resize, the resize handles and the interactive
 // moving and resizing of panels. The rectangles come from layout::. Offers
-// the auxiliary panel to the subsystems as the AuxiliaryPanel, and takes the
-// panels' controls it fits, anchors and lets move their panel as the
-// PanelControls.
-class PanelArranger : public QObject, public AuxiliaryPanel, public PanelControls
+// the auxiliary panel to the subsystems as the AuxiliaryPanel and the
+// barrier behind the editor as the Barrier, and takes the panels' controls
+// it fits, anchors and lets move their panel as the PanelControls.
+class PanelArranger : public QObject, public AuxiliaryPanel, public PanelControls, public Barrier
 {
     Q_OBJECT
 public:
@@ -35,8 +39,9 @@ public:
 
     layout::Mode mode() const { return m_mode; }
     void setMode(layout::Mode mode) { m_mode = mode; }
-    bool barrierOn() const { return m_barrierOn; }
-    void setBarrierOn(bool on);
+    // Barrier
+    bool barrierOn() const override { return m_barrierOn; }
+    void setBarrierOn(bool on) override;
 
     // The toolbar buttons 字段, 目录, 监控 and 续写.
     void pressPanel(layout::Panel panel, bool pressed);
@@ -52,6 +57,7 @@ public:
     // AuxiliaryPanel
     void showPage(int page) override { showAuxiliary(page); }
     int shownPage() const override;
+    void watchReopening(QObject *context, std::function<void(int page)> reopened) override;
 
     // PanelControls
     void registerControl(PanelControl role, QWidget *control) override;
@@ -106,6 +112,7 @@ private:
     QHash<QObject *, QWidget *> m_movers; // control -> panel it moves
     QHash<QObject *, layout::Panel> m_panels;
     QHash<PanelControl, QPointer<QWidget>> m_controls;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(int)>>> m_reopenWatchers;
 
     // The drag in progress.
     QPointer<QWidget> m_dragged;
