@@ -92,10 +92,9 @@ void MainWindow::startUp()
             action->setChecked(true);
     }
 
-    // Step 14: the barrier on.
+    // Step 14: the barrier on; its check box 屏障选择框 follows it through
+    // the Barrier service.
     step(14);
-    if (auto *box = findChild<QAbstractButton *>(QStringLiteral("屏障选择框")))
-        box->setChecked(true);
     m_arranger->setBarrierOn(true);
 
     // Step 15: the hotkey letters and the field hotkeys.

@@ -1,3 +1,4 @@
+#include "common/ui/seams/barrier.h"
 #include "common/ui/seams/cloudaccount.h"
 #include "common/ui/seams/panelcontrols.h"
 #include "shell/ui/backdrop.h"
@@ -144,7 +145,14 @@ void TestMainWindow::startUpRunsItsStepsInOrder()
     QCOMPARE(f.window.arranger()->mode(), Mode::Maximised);
     QCOMPARE(f.window.buttonBarSize(), shell::layout::ButtonBarSize::Large);
     QVERIFY(f.window.acceptDrops());
-    QVERIFY(f.window.arranger()->barrierOn());
+    // The barrier is on, and its check box's owner finds it so through the
+    // shell's service and turns it off and on there.
+    auto *barrier = f.window.service<Barrier>();
+    QVERIFY(barrier && barrier->barrierOn());
+    QVERIFY(!f.window.backdrop()->barrier()->isHidden());
+    barrier->setBarrierOn(false);
+    QVERIFY(f.window.backdrop()->barrier()->isHidden());
+    barrier->setBarrierOn(true);
     QVERIFY(!f.window.backdrop()->barrier()->isHidden());
 }
 
