@@ -13,11 +13,14 @@
 #include "document/ui/documentcontroller.h"
 #include "document/ui/editortools.h"
 #include "fields/ui/fieldpanel.h"
+#include "fields/ui/hotkeybox.h"
+#include "fields/ui/systemhotkeys.h"
 #include "fields/ui/quickstartup.h"
 #include "shell/tips.h"
 #include "shell/toolbarentries.h"
 #include "swap/ui/swappanel.h"
 #include "templates/ui/tagoptions.h"
+#include "works/ui/workspanel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -84,6 +87,8 @@ void MainWindow::startUp()
 
     // Step 12: the works list from "\db\mulu\".
     step(12);
+    auto *worksPanel = new works::WorksPanel(*this, this);
+    worksPanel->fillWorksList();
 
     // Step 13: the editor shows the backdrop ("编辑框透明" ticked).
     step(13);
@@ -100,6 +105,7 @@ void MainWindow::startUp()
 
     // Step 15: the hotkey letters and the field hotkeys.
     step(15);
+    (new fields::HotkeyBox(*this, *fieldPanel->model(), fields::SystemHotkeys::forPlatform(), this))->registerAll();
 
     // Step 16: the cloud client's constants.
     step(16);
@@ -118,6 +124,7 @@ void MainWindow::startUp()
     // Step 19: the icon strips of the works tree and of the toolbar.
     step(19);
     buildIconStrips();
+    worksPanel->setIcons(m_worksIcons);
 
     // The shell's own controls get their tips; the name label moves the
     // editor frame.
