@@ -111,6 +111,7 @@ private slots:
     void pressedInsertsTheFieldAtItsPosition_data();
     void pressedInsertsTheFieldAtItsPosition();
     void anotherGroupChangesWhatAHotkeyInserts();
+    void platformWithoutHotkeysFails();
 };
 
 void TstHotkeyBox::startUpRegistersFromTheSettingsFile()
@@ -242,6 +243,25 @@ void TstHotkeyBox::anotherGroupChangesWhatAHotkeyInserts()
     emit f.hotkeys->pressed(f.box->slot(1));
     QCOMPARE(f.bench.editor()->toPlainText(), u"新组"_qs);
     QCOMPARE(f.hotkeys->calls.size(), 1);
+}
+
+void TstHotkeyBox::platformWithoutHotkeysFails()
+{
+    // The offscreen platform (like Wayland without X11) offers no system-wide
+    // hotkeys: start-up goes on and the box says so.
+    TestRunDir dir;
+    ScriptedDialogs dialogs;
+    HotkeyBench bench(dir.runDir(), dialogs);
+    fields::TreeModel model;
+    dir.put(fields::hotkeyFile(), g(u"[快捷键1]\r\n1=Ctrl\r\n[快捷键4]\r\n1=A\r\n"));
+    fields::HotkeyBox box(bench, model, fields::SystemHotkeys::forPlatform());
+    box.registerAll();
+    QCOMPARE(box.slot(1), 0);
+    bench.control<QListWidget>(u"快捷列表框"_qs)->setCurrentRow(0);
+    bench.control<QCheckBox>(u"快捷选择框1"_qs)->setChecked(true);
+    bench.control<QComboBox>(u"快捷组合框"_qs)->setEditText(u"A"_qs);
+    QTest::mouseClick(bench.control<QPushButton>(u"确定快捷按钮"_qs), Qt::LeftButton);
+    QCOMPARE(dialogs.messages(), QStringList{u"信息：|注册热键Ctrl+A失败。"_qs});
 }
 
 QTEST_MAIN(TstHotkeyBox)
