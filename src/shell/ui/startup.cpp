@@ -3,6 +3,7 @@
 // stops the start.
 #include "mainwindow.h"
 
+#include "appearance.h"
 #include "backdrop.h"
 #include "keycolour.h"
 #include "panelarranger.h"
@@ -92,6 +93,7 @@ void MainWindow::startUp()
 
     // Step 13: the editor shows the backdrop ("编辑框透明" ticked).
     step(13);
+    new Appearance(*this);
     for (QAction *action : menu(QStringLiteral("透明模式"))->actions()) {
         if (action->text() == QStringLiteral("编辑框透明"))
             action->setChecked(true);
