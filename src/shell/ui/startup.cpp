@@ -3,6 +3,7 @@
 // stops the start.
 #include "mainwindow.h"
 
+#include "appearance.h"
 #include "backdrop.h"
 #include "keycolour.h"
 #include "panelarranger.h"
@@ -13,12 +14,15 @@
 #include "document/ui/documentcontroller.h"
 #include "document/ui/editortools.h"
 #include "fields/ui/fieldpanel.h"
+#include "fields/ui/hotkeybox.h"
+#include "fields/ui/systemhotkeys.h"
 #include "fields/ui/quickstartup.h"
 #include "shell/tips.h"
 #include "shell/toolbarentries.h"
 #include "swap/ui/swappanel.h"
 #include "templates/ui/tagoptions.h"
 #include "templates/ui/templatepanel.h"
+#include "works/ui/workspanel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -86,9 +90,12 @@ void MainWindow::startUp()
 
     // Step 12: the works list from "\db\mulu\".
     step(12);
+    auto *worksPanel = new works::WorksPanel(*this, this);
+    worksPanel->fillWorksList();
 
     // Step 13: the editor shows the backdrop ("编辑框透明" ticked).
     step(13);
+    new Appearance(*this);
     for (QAction *action : menu(QStringLiteral("透明模式"))->actions()) {
         if (action->text() == QStringLiteral("编辑框透明"))
             action->setChecked(true);
@@ -102,6 +109,7 @@ void MainWindow::startUp()
 
     // Step 15: the hotkey letters and the field hotkeys.
     step(15);
+    (new fields::HotkeyBox(*this, *fieldPanel->model(), fields::SystemHotkeys::forPlatform(), this))->registerAll();
 
     // Step 16: the cloud client's constants.
     step(16);
@@ -120,6 +128,7 @@ void MainWindow::startUp()
     // Step 19: the icon strips of the works tree and of the toolbar.
     step(19);
     buildIconStrips();
+    worksPanel->setIcons(m_worksIcons);
 
     // The shell's own controls get their tips; the name label moves the
     // editor frame.
