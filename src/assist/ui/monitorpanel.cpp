@@ -80,7 +80,8 @@ MonitorPanel::MonitorPanel(Workbench &workbench, QObject *parent)
     m_box = new QPlainTextEdit(m_frame);
     m_box->setObjectName(QStringLiteral("监控框"));
     m_box->setGeometry(30, 25, qMax(0, m_frame->width() - 36), qMax(0, m_frame->height() - 31));
-    m_box->viewport()->installEventFilter(this);
+    m_boxViewport = m_box->viewport();
+    m_boxViewport->installEventFilter(this);
     m_box->setContextMenuPolicy(Qt::NoContextMenu);
 
     connect(m_captionMode, &QRadioButton::clicked, this, &MonitorPanel::searchCaptions);
@@ -205,7 +206,9 @@ void MonitorPanel::pasteIntoBox()
 
 bool MonitorPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_box->viewport()) {
+    // Only the pointer is compared: events also come while the box is
+    // being taken apart.
+    if (watched == m_boxViewport) {
         if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             // The press has put the caret on the clicked line.
             lineClicked();

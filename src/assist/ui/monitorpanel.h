@@ -66,6 +66,7 @@ private:
     QPushButton *m_save = nullptr;
     QLabel *m_keyLabel = nullptr;
     QPlainTextEdit *m_box = nullptr;
+    QObject *m_boxViewport = nullptr;
     QMenu *m_popup = nullptr;
 };
 
