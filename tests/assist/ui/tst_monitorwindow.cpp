@@ -103,6 +103,7 @@ class TestMonitorWindow : public QObject
     Q_OBJECT
 private slots:
     void panelStartsAsItShould();
+    void bundledLibrariesAnswerAtFirstStart();
     void modeLooksUp_data();
     void modeLooksUp();
     void readingTheKeyLeavesTheEditorAlone();
@@ -158,6 +159,19 @@ void TestMonitorWindow::panelStartsAsItShould()
     QVERIFY(taskFrame->isVisible());
     QVERIFY(taskFrame->isAncestorOf(f.child<QLineEdit>(u"任务框")));
     QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestMonitorWindow::bundledLibrariesAnswerAtFirstStart()
+{
+    Fixture f;
+    f.type(QStringLiteral("天"));
+    QCOMPARE(f.boxText(), g(u"天空\r\n天下\r\n天色渐暗"));
+    f.child<QComboBox>(u"监控字数框")->setCurrentText(QStringLiteral("2"));
+    f.type(QStringLiteral("天下"));
+    QCOMPARE(f.boxText(), g(u"天下无双\r\n天下太平\r\n天下大势"));
+    f.child<QRadioButton>(u"单选成框")->click();
+    f.type(QStringLiteral("心"));
+    QCOMPARE(f.boxText(), g(u"心花怒放\r\n心平气和\r\n心照不宣"));
 }
 
 void TestMonitorWindow::modeLooksUp_data()
