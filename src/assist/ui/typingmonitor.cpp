@@ -46,7 +46,9 @@ bool TypingMonitor::composing() const
 
 Gbk TypingMonitor::precedingText() const
 {
-    const int caret = m_editor->textCursor().position();
+    // While the whole text is replaced the editor's caret is briefly
+    // nowhere (-1).
+    const int caret = qBound(0, m_editor->textCursor().position(), m_document->characterCount() - 1);
     const int n = qMin(caret, kPrecedingPositions);
     QTextCursor reader(m_document);
     reader.setPosition(caret - n);

@@ -427,12 +427,12 @@ void TestMonitorWindow::failedSaveSaysSo()
 {
     Fixture f;
     // A folder where the file should be: no write can replace it.
-    QVERIFY(f.dir.makeFolder(g(u"\\db\\jian\\天.t")));
-    f.type(QStringLiteral("天"));
+    QVERIFY(f.dir.makeFolder(g(u"\\db\\jian\\双.t")));
+    f.type(QStringLiteral("双"));
     f.box()->setPlainText(QStringLiteral("天空"));
     QTest::mouseClick(f.child<QPushButton>(u"监控内容保存按钮"), Qt::LeftButton);
     QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("错误|保存失败！")});
-    QVERIFY(QFileInfo(f.dir.path(g(u"\\db\\jian\\天.t"))).isDir());
+    QVERIFY(QFileInfo(f.dir.path(g(u"\\db\\jian\\双.t"))).isDir());
     // A key that would leave its folder writes nowhere.
     f.dialogs.shown.clear();
     f.window.editor()->clear();
