@@ -9,6 +9,7 @@
 #include "panelarranger.h"
 #include "picturebutton.h"
 
+#include "assist/ui/typingmonitor.h"
 #include "common/listers.h"
 #include "common/ui/seams/paragraphalignment.h"
 #include "document/ui/documentcontroller.h"
@@ -84,6 +85,8 @@ void MainWindow::startUp()
     step(10);
     (new document::EditorTools(*this, this))->advanceBackupRotation();
     new swap::SwapPanel(*this, this);
+    // The typing monitor follows the document and the backups it drives.
+    assist::startTypingMonitor(*this, this);
 
     // Step 11: the collection categories from "\db\caiji\".
     step(11);
