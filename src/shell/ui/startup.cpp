@@ -8,6 +8,7 @@
 #include "panelarranger.h"
 #include "picturebutton.h"
 
+#include "assist/ui/corpuspanel.h"
 #include "common/listers.h"
 #include "common/ui/seams/paragraphalignment.h"
 #include "document/ui/documentcontroller.h"
@@ -81,6 +82,7 @@ void MainWindow::startUp()
 
     // Step 11: the collection categories from "\db\caiji\".
     step(11);
+    (new assist::CorpusPanel(*this, this))->startUp();
 
     // Step 12: the works list from "\db\mulu\".
     step(12);
