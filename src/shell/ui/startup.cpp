@@ -13,6 +13,7 @@
 #include "common/ui/seams/paragraphalignment.h"
 #include "document/ui/documentcontroller.h"
 #include "document/ui/editortools.h"
+#include "fields/ui/annotationpanel.h"
 #include "fields/ui/fieldpanel.h"
 #include "fields/ui/quickstartup.h"
 #include "shell/tips.h"
@@ -71,9 +72,11 @@ void MainWindow::startUp()
     new templates::TagOptions(*this, this);
     fields::startQuickReplacement(*this, this);
 
-    // Step 9: the whole main window takes dropped files.
+    // Step 9: the whole main window takes dropped files; pictures go to the
+    // field annotation.
     step(9);
     setAcceptDrops(true);
+    new fields::AnnotationPanel(*this, this);
 
     // Step 10: the backup rotation moves on; its folder and files listed.
     step(10);
