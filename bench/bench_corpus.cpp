@@ -161,7 +161,11 @@ int main(int argc, char *argv[])
     ok &= ratio <= 3.0;
 
     QTextEdit *editor = window.editor();
-    editor->setPlainText(QString(100 * 1024, QChar(u'字')));
+    // A chapter of 200 KB: lines of 40 characters.
+    QString chapter;
+    for (int line = 0; line < 2560; ++line)
+        chapter += QString(40, QChar(char16_t(u'一' + line % 64))) + u'\n';
+    editor->setPlainText(chapter);
     editor->moveCursor(QTextCursor::End);
     const QString typed = QStringLiteral("明月春风人的山水天空");
     std::vector<double> own, whole, hidden;

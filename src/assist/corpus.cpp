@@ -4,6 +4,8 @@
 #include "common/gbktext.h"
 #include "common/listers.h"
 
+#include <QFileInfo>
+
 #include <limits>
 
 namespace wensi::assist {
@@ -39,31 +41,28 @@ QList<Gbk> Corpus::loadCategory(const Gbk &category)
     const QList<Gbk> names = files(category);
     if (category == m_active)
         return names;
-    // Read every file before building the buffer, so that it is allocated
-    // once at its final size instead of doubling along the way: a category
-    // of tens of megabytes would otherwise hold twice its size for a while.
-    QList<Gbk> texts;
-    texts.reserve(names.size());
-    qsizetype total = 0;
-    for (const Gbk &name : names) {
-        const auto content = readFile(categoryFolder(category) + u'/' + decode(name) + QStringLiteral(".txt"));
-        texts.append(content ? corpusText(*content) : Gbk());
-        total += kLineBreak.size() + texts.last().size();
-    }
+    // The buffer is allocated once, at the size of the files, and each file
+    // goes in as it is read: a category of tens of megabytes never has its
+    // texts held twice, nor a buffer that doubled along the way.
+    qint64 total = 0;
+    for (const Gbk &name : names)
+        total += kLineBreak.size() + QFileInfo(filePath(category, name)).size();
     m_buffer = Gbk();
-    m_buffer.reserve(total);
-    for (Gbk &text : texts) {
-        m_buffer += kLineBreak;
-        m_buffer += text;
-        text = Gbk();
-    }
+    m_buffer.reserve(qsizetype(qMin(total, kMaxReadSize)));
+    for (const Gbk &name : names)
+        appendFile(category, name);
     m_active = category;
     return names;
 }
 
+QString Corpus::filePath(const Gbk &category, const Gbk &file) const
+{
+    return categoryFolder(category) + u'/' + decode(file) + QStringLiteral(".txt");
+}
+
 void Corpus::appendFile(const Gbk &category, const Gbk &file)
 {
-    const auto content = readFile(categoryFolder(category) + u'/' + decode(file) + QStringLiteral(".txt"));
+    const auto content = readFile(filePath(category, file));
     m_buffer += kLineBreak;
     if (content)
         m_buffer += corpusText(*content);

@@ -39,6 +39,7 @@ public:
 
 private:
     QString categoryFolder(const Gbk &category) const;
+    QString filePath(const Gbk &category, const Gbk &file) const;
 
     RunDir m_runDir;
     Gbk m_buffer;

@@ -34,7 +34,7 @@ const QString kUsageNote = QStringLiteral(
 
 // How much a batch of the fill may take before the events get their turn.
 constexpr qint64 kBatchMilliseconds = 8;
-constexpr qsizetype kBatchLines = 200;
+constexpr qsizetype kBatchLines = 40;
 
 // The up to 20 character positions before the caret, as GBK text, read
 // through a cursor of its own so that the editor's selection never moves.
@@ -239,12 +239,16 @@ void CorpusPanel::lookup()
 
 void CorpusPanel::fillStep()
 {
+    // Small batches until the time is up: putting lines into the box costs
+    // more than finding them, so each batch is listed before the next is
+    // looked for.
     QElapsedTimer clock;
     clock.start();
-    Gbk batch;
-    while (!m_scan.atEnd() && clock.elapsed() < kBatchMilliseconds)
+    while (!m_scan.atEnd() && clock.elapsed() < kBatchMilliseconds) {
+        Gbk batch;
         m_scan.next(batch, kBatchLines);
-    appendResults(batch);
+        appendResults(batch);
+    }
     if (m_scan.atEnd()) {
         m_fill.stop();
         m_scan = LineScan();
