@@ -9,11 +9,13 @@
 #include "panelarranger.h"
 #include "picturebutton.h"
 
+#include "assist/ui/corpuspanel.h"
 #include "assist/ui/typingmonitor.h"
 #include "common/listers.h"
 #include "common/ui/seams/paragraphalignment.h"
 #include "document/ui/documentcontroller.h"
 #include "document/ui/editortools.h"
+#include "fields/ui/annotationpanel.h"
 #include "fields/ui/fieldpanel.h"
 #include "fields/ui/hotkeybox.h"
 #include "fields/ui/systemhotkeys.h"
@@ -77,9 +79,11 @@ void MainWindow::startUp()
     new templates::TemplatePanel(*this, this);
     fields::startQuickReplacement(*this, this);
 
-    // Step 9: the whole main window takes dropped files.
+    // Step 9: the whole main window takes dropped files; pictures go to the
+    // field annotation.
     step(9);
     setAcceptDrops(true);
+    new fields::AnnotationPanel(*this, this);
 
     // Step 10: the backup rotation moves on; its folder and files listed.
     step(10);
@@ -90,6 +94,7 @@ void MainWindow::startUp()
 
     // Step 11: the collection categories from "\db\caiji\".
     step(11);
+    (new assist::CorpusPanel(*this, this))->startUp();
 
     // Step 12: the works list from "\db\mulu\".
     step(12);
