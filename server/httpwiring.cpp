@@ -18,6 +18,7 @@ namespace {
 // No request of the protocol carries a body; the registration form carries
 // a name. Request lines and headers are limited by the library to 8 KiB.
 constexpr size_t kMaxBody = 4096;
+constexpr size_t kThreads = 32;
 
 void fill(httplib::Response &res, const Reply &reply)
 {
@@ -68,9 +69,14 @@ int serve(Library &library, const ServeOptions &options)
 
     httplib::Server http;
     http.set_payload_max_length(kMaxBody);
+    // A connection holds a thread of the pool while it is kept alive, so
+    // idle clients are let go soon and the pool is large enough that a few
+    // of them (or a few slow ones) do not make the others wait.
+    http.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     http.set_read_timeout(5);
     http.set_write_timeout(30);
-    http.set_keep_alive_timeout(5);
+    http.set_keep_alive_timeout(2);
+    http.set_keep_alive_max_count(1000);
 
     http.set_pre_routing_handler([&library](const httplib::Request &req, httplib::Response &res) {
         // The registration form is a post: its body is read by the route.

@@ -37,7 +37,7 @@ bool hasSlashByte(const Gbk &text)
 
 bool isAccountName(const Gbk &name)
 {
-    return !name.isEmpty() && name.size() <= 32 && !hasSlashByte(name)
+    return !name.isEmpty() && name.size() <= 32 && name.at(0) != '.' && !hasSlashByte(name)
         && unitsAllowed(name, [](char c) { return isAsciiWordChar(c) || c == '.'; });
 }
 

@@ -10,7 +10,7 @@ namespace wensi::server {
 // every value free of the separators of the reply grammar ("\r\n", "::").
 
 // Account names: 1 to 32 bytes of Chinese characters, ASCII letters,
-// digits, "_", "-" and ".". The names go into query strings as they are, so
+// digits, "_", "-" and "." (not at the start). The names go into query strings as they are, so
 // "&", "=", "#", "%", "+" and spaces cannot be part of one.
 bool isAccountName(const Gbk &name);
 
