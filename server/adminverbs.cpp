@@ -59,12 +59,11 @@ int publish(Library &library, QStringList args, QTextStream &err, const QDir &ba
     return BadUsage;
 }
 
-int runScript(Library &library, const QString &path, QTextStream &out, QTextStream &err)
+int runScript(Library &library, const QString &path, const QDir &base, QTextStream &out, QTextStream &err)
 {
     const auto content = readFile(path);
     if (!content)
         return report(err, QStringLiteral("cannot read %1").arg(path));
-    const QDir base = QFileInfo(path).absoluteDir();
     int lineNumber = 0;
     for (const QString &line : QString::fromUtf8(*content).split(u'\n')) {
         ++lineNumber;
@@ -103,7 +102,8 @@ QString adminUsage()
         "  publish continuation NAME FOLDER      a continuation pack: FOLDER holds <pinyin>.txt files\n"
         "  publish template CODE FOLDER|ZIP      a template pack, zipped with GBK entry names\n"
         "                                        (--utf8: the text files are UTF-8, store them as GBK)\n"
-        "  script FILE                           run the verbs of FILE, one a line (# starts a comment)\n");
+        "  script FILE [BASE]                    run the verbs of FILE, one a line (# starts a comment);\n"
+        "                                        paths are relative to BASE, by default FILE's folder\n");
 }
 
 QStringList scriptWords(const QString &line)
@@ -181,8 +181,11 @@ int runAdminVerb(Library &library, const QStringList &args, QTextStream &out, QT
         return report(err, library.addAnnotation(gbk(0), gbk(1)));
     if (verb == u"publish")
         return publish(library, args.mid(1), err, base);
-    if (verb == u"script" && args.size() == 2)
-        return runScript(library, base.absoluteFilePath(args.at(1)), out, err);
+    if (verb == u"script" && (args.size() == 2 || args.size() == 3)) {
+        const QString path = base.absoluteFilePath(args.at(1));
+        const QDir scriptBase(args.size() == 3 ? base.absoluteFilePath(args.at(2)) : QFileInfo(path).absolutePath());
+        return runScript(library, path, scriptBase, out, err);
+    }
     return BadUsage;
 }
 
