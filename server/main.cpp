@@ -16,11 +16,11 @@ namespace {
 QString usage()
 {
     return QStringLiteral(
-               "usage: wensibao-server [--library DIR] --port N [--listen ADDR] [--no-registration]\n"
+               "usage: wensibao-server [--library DIR] [--port N] [--listen ADDR] [--no-registration]\n"
                "       wensibao-server [--library DIR] VERB ...\n"
                "\n"
                "Serves the pack library in DIR (default: the current folder) on ADDR (default 127.0.0.1)\n"
-               "port N (0: any free port), or fills it with one of the verbs:\n")
+               "port N (default 8080; 0: any free port), or fills it with one of the verbs:\n")
         + wensi::server::adminUsage();
 }
 
@@ -75,8 +75,10 @@ int main(int argc, char *argv[])
             verb.append(arg);
         }
     }
-    if (serving == !verb.isEmpty())
+    // Without a verb the library is served, on port 8080 unless told.
+    if (serving && !verb.isEmpty())
         return err << usage(), 2;
+    serving = verb.isEmpty();
 
     wensi::server::Library library(libraryFolder);
     if (!library.open()) {

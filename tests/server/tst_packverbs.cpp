@@ -44,6 +44,7 @@ private slots:
     void packsAreEncipheredUnderTheirKey();
     void badPackInvocations();
     void demoLibraryHoldsWhatItsCataloguesName();
+    void missingPackDeciphersToTheNoDataMarker();
 };
 
 void TestPackVerbs::packsAreEncipheredUnderTheirKey_data()
@@ -151,6 +152,23 @@ void TestPackVerbs::demoLibraryHoldsWhatItsCataloguesName()
         QCOMPARE(get("cc_data_xu/quan/xu001/" + name.trimmed() + ".txt").status, 200);
 
     QVERIFY(!get("id_qu.php?qu=tian&id=tianxia&lei=cc_shi").body.startsWith('<'));
+}
+
+// The client knows a pack the library does not hold by the first two bytes
+// of the error page deciphered under the swap-pack key: the page must not
+// change without the marker the client compares with.
+void TestPackVerbs::missingPackDeciphersToTheNoDataMarker()
+{
+    QTemporaryDir dir;
+    Library library(dir.path());
+    QVERIFY(library.open());
+    const Reply missing = library.answer({"GET", "/wensi_user/cc_data_hu/quan/hu999.txt", {}});
+    QCOMPARE(missing.body, errorPage().body);
+    const Gbk swapKey = assist::defaultScrambleKey(assist::ScrambleKey::SwapPack);
+    const Gbk fieldKey = assist::defaultScrambleKey(assist::ScrambleKey::FieldPack);
+    QCOMPARE(assist::decipher(missing.body, swapKey).left(2), QByteArray("\x8b\xf9"));
+    QCOMPARE(assist::decipher(library.answer({"GET", "/wensi_user/cc_data_zi/quan/zi999.txt", {}}).body, fieldKey).left(2),
+             QByteArray("\x90\xe2"));
 }
 
 QTEST_GUILESS_MAIN(TestPackVerbs)
