@@ -77,6 +77,9 @@ int serve(Library &library, const ServeOptions &options)
     http.set_write_timeout(30);
     http.set_keep_alive_timeout(2);
     http.set_keep_alive_max_count(1000);
+    // Headers and body go out in separate writes: without this, the body of
+    // every kept-alive reply waits for the client's delayed ACK (40 ms).
+    http.set_tcp_nodelay(true);
 
     http.set_pre_routing_handler([&library](const httplib::Request &req, httplib::Response &res) {
         // The registration form is a post: its body is read by the route.

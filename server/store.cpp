@@ -96,18 +96,20 @@ QSqlDatabase Store::connection() const
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     threadConnections.names.push_back(name);
-    if (!db.open()) {
-        m_error = db.lastError().text();
-        qCWarning(lcStore) << "cannot open the library database" << m_path << m_error;
-    }
+    // Only logged here: any thread may be the first to open, and the error
+    // text belongs to open(), which the main thread calls.
+    if (!db.open())
+        qCWarning(lcStore) << "cannot open the library database" << m_path << db.lastError().text();
     return db;
 }
 
 bool Store::open()
 {
     QSqlDatabase db = connection();
-    if (!db.isOpen())
+    if (!db.isOpen()) {
+        m_error = db.lastError().text();
         return false;
+    }
     QSqlQuery query(db);
     // The log lets a reader go on while an admin verb writes.
     query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -130,7 +132,8 @@ Store::Added Store::addAccount(const Gbk &name, const QByteArray &digest)
     query.addBindValue(QString::fromLatin1(digest));
     if (!query.exec()) {
         const bool exists = isUniqueViolation(query);
-        m_error = query.lastError().text();
+        if (!exists)
+            qCWarning(lcStore) << "cannot add an account:" << query.lastError().text();
         db.rollback();
         return exists ? Added::Exists : Added::Failed;
     }
@@ -140,7 +143,7 @@ Store::Added Store::addAccount(const Gbk &name, const QByteArray &digest)
                                    "SELECT ?, type, pack FROM welcome_packs ORDER BY id"));
     welcome.addBindValue(blob(name));
     if (!welcome.exec()) {
-        m_error = welcome.lastError().text();
+        qCWarning(lcStore) << "cannot give a new account its packs:" << welcome.lastError().text();
         db.rollback();
         return Added::Failed;
     }

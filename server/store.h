@@ -64,7 +64,7 @@ private:
 
     QString m_path;
     QString m_connectionPrefix;
-    mutable QString m_error;
+    QString m_error;
 };
 
 } // namespace wensi::server
