@@ -10,7 +10,8 @@
 // keystroke takes less than one frame (16 ms) at p99 on both chapters, and
 // the backup's snapshot on the user-interface thread stays under a
 // millisecond. The editor lays out only the paragraph a keystroke changed,
-// so the keystroke costs about the same at 200 KB and at 20 MB.
+// so the keystroke costs about the same at 200 KB and at 20 MB; it grows
+// with the length of that paragraph, as the whole paragraph is set again.
 #include "benchutil.h"
 
 #include "common/files.h"
@@ -71,14 +72,18 @@ Gbk chapter(qsizetype size)
     return text;
 }
 
+// The author types lines like those of the chapter: forty characters, then
+// Enter (timed as well).
 double keystroke(QTextEdit *editor, int i)
 {
-    const QString character(QChar(char16_t(u'一' + i % 64)));
+    const bool enter = i % 41 == 40;
+    const QString character = enter ? QString() : QString(QChar(char16_t(u'一' + i % 64)));
+    const int key = enter ? Qt::Key_Return : Qt::Key_unknown;
     QElapsedTimer timer;
     timer.start();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, character);
     QApplication::sendEvent(editor, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, character);
     QApplication::sendEvent(editor, &release);
     QCoreApplication::processEvents();
     return double(timer.nsecsElapsed()) / 1e6;
@@ -168,7 +173,8 @@ int main(int argc, char *argv[])
             }
         }
 
-        std::printf("\nchapter of %lld bytes (loaded in %.0f ms), %d keystrokes per setting, typed in the middle:\n",
+        std::printf("\nchapter of %lld bytes (loaded in %.0f ms), %d keystrokes per setting, typed in the middle in lines of "
+                    "40:\n",
                     qlonglong(size), loadMs, rounds * perRound);
         std::printf("  %-34s %10s %10s %10s\n", "per keystroke", "p50 ms", "p99 ms", "worst ms");
         std::array<Figures, 3> f;

@@ -288,7 +288,8 @@ void TestBackupPanel::lastBackupsAreWrittenBeforeThePanelGoes()
     m_f->bench.editor()->setPlainText(longChapter());
     for (int i = 0; i < 10; ++i)
         type(QStringLiteral("末"));
-    m_bench.reset(); // the main window and its panels go, with no wait
+    delete m_panel; // the panel goes, with no wait
+    m_panel = nullptr;
     QCOMPARE(m_f->dir.get("\\db\\bei\\3\\10.txt"), editorops::fromEditorText(QStringLiteral("末").repeated(10) + longChapter()));
 }
 
@@ -302,7 +303,7 @@ void TestBackupPanel::closingTheWindowWaitsForTheLastBackup()
 
 void TestBackupPanel::loadLeavesOneBackupOfTheLoadedText()
 {
-    document::DocumentController doc(*m_bench);
+    document::DocumentController doc(m_f->bench);
     QVERIFY(m_f->dir.put("\\chapter.txt", g(u"第一行\r\n第二行")));
     QVERIFY(doc.load(m_f->dir.path("\\chapter.txt")));
     m_panel->flush();
