@@ -134,7 +134,6 @@ void MainWindow::provideServices()
     provide<StatusFields>(m_statusBar);
     provide<AuxiliaryPanel>(m_arranger);
     provide<PanelControls>(m_arranger);
-    provide<Barrier>(m_arranger);
     provide<DocumentChrome>(this);
 }
 

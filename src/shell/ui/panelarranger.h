@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/ui/seams/auxiliarypanel.h"
-#include "common/ui/seams/barrier.h"
 #include "common/ui/seams/panelcontrols.h"
 #include "shell/layout.h"
 
@@ -28,10 +27,10 @@ class MainWindow;
 // panel buttons, the four-panel layout, the auxiliary panel and its tab
 // strip, the relayout on resize, the resize handles and the interactive
 // moving and resizing of panels. The rectangles come from layout::. Offers
-// the auxiliary panel to the subsystems as the AuxiliaryPanel and the
-// barrier behind the editor as the Barrier, and takes the panels' controls
-// it fits, anchors and lets move their panel as the PanelControls.
-class PanelArranger : public QObject, public AuxiliaryPanel, public PanelControls, public Barrier
+// the auxiliary panel to the subsystems as the AuxiliaryPanel, and takes the
+// panels' controls it fits, anchors and lets move their panel as the
+// PanelControls.
+class PanelArranger : public QObject, public AuxiliaryPanel, public PanelControls
 {
     Q_OBJECT
 public:
@@ -39,9 +38,8 @@ public:
 
     layout::Mode mode() const { return m_mode; }
     void setMode(layout::Mode mode) { m_mode = mode; }
-    // Barrier
-    bool barrierOn() const override { return m_barrierOn; }
-    void setBarrierOn(bool on) override;
+    bool barrierOn() const { return m_barrierOn; }
+    void setBarrierOn(bool on);
 
     // The toolbar buttons 字段, 目录, 监控 and 续写.
     void pressPanel(layout::Panel panel, bool pressed);

@@ -109,8 +109,8 @@ void MainWindow::startUp()
             action->setChecked(true);
     }
 
-    // Step 14: the barrier on; its check box 屏障选择框 follows it through
-    // the Barrier service.
+    // Step 14: the barrier on; its check box 屏障选择框 (Appearance) shows
+    // the arranger's flag.
     step(14);
     m_arranger->setBarrierOn(true);
 

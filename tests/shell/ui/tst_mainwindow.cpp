@@ -1,4 +1,3 @@
-#include "common/ui/seams/barrier.h"
 #include "common/ui/seams/cloudaccount.h"
 #include "common/ui/seams/panelcontrols.h"
 #include "shell/ui/backdrop.h"
@@ -145,14 +144,7 @@ void TestMainWindow::startUpRunsItsStepsInOrder()
     QCOMPARE(f.window.arranger()->mode(), Mode::Maximised);
     QCOMPARE(f.window.buttonBarSize(), shell::layout::ButtonBarSize::Large);
     QVERIFY(f.window.acceptDrops());
-    // The barrier is on, and its check box's owner finds it so through the
-    // shell's service and turns it off and on there.
-    auto *barrier = f.window.service<Barrier>();
-    QVERIFY(barrier && barrier->barrierOn());
-    QVERIFY(!f.window.backdrop()->barrier()->isHidden());
-    barrier->setBarrierOn(false);
-    QVERIFY(f.window.backdrop()->barrier()->isHidden());
-    barrier->setBarrierOn(true);
+    QVERIFY(f.window.arranger()->barrierOn());
     QVERIFY(!f.window.backdrop()->barrier()->isHidden());
 }
 
