@@ -227,6 +227,20 @@ qsizetype unitLength(const char *data, qsizetype size, qsizetype pos)
     return unitAt(tables(), data, size, pos).length;
 }
 
+bool isUnitStart(const Gbk &text, qsizetype pos)
+{
+    if (pos <= 0)
+        return pos == 0;
+    if (pos >= text.size())
+        return pos == text.size();
+    // A line feed can be part of no multi-byte unit, so the walk starts after
+    // the last one before pos instead of at the beginning of a long text.
+    qsizetype at = text.lastIndexOf('\n', pos - 1) + 1;
+    while (at < pos)
+        at += unitLength(text, at);
+    return at == pos;
+}
+
 QString decode(const Gbk &bytes)
 {
     const char *data = bytes.constData();

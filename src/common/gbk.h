@@ -42,4 +42,8 @@ inline qsizetype unitLength(const Gbk &text, qsizetype pos)
     return unitLength(text.constData(), text.size(), pos);
 }
 
+// True when pos is the start of a unit (or the end of the text) when the text
+// is walked from its first byte.
+bool isUnitStart(const Gbk &text, qsizetype pos);
+
 } // namespace wensi

@@ -19,6 +19,7 @@ private slots:
     void unitLength_data();
     void unitLength();
     void typedCharacterOutsideGbkSurvives();
+    void unitStart();
     void everySingleByteRoundTrips();
     void everyPairRoundTrips();
     void everyFourByteGroupRoundTrips();
@@ -157,6 +158,19 @@ void TestGbk::typedCharacterOutsideGbkSurvives()
     // A rare character and an emoji typed by the author: saved and loaded.
     const QString typed = QStringLiteral("写𠀀作😀完");
     QCOMPARE(decode(encode(typed)), typed);
+}
+
+void TestGbk::unitStart()
+{
+    const QByteArray text("\xb5\xb0\xb5\xa3\n\x81\x5c" "a");
+    QVERIFY(isUnitStart(text, 0));
+    QVERIFY(!isUnitStart(text, 1));
+    QVERIFY(isUnitStart(text, 2));
+    QVERIFY(!isUnitStart(text, 3));
+    QVERIFY(isUnitStart(text, 5));
+    QVERIFY(!isUnitStart(text, 6));
+    QVERIFY(isUnitStart(text, 7));
+    QVERIFY(isUnitStart(text, 8));
 }
 
 void TestGbk::everySingleByteRoundTrips()
