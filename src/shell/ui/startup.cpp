@@ -9,10 +9,13 @@
 #include "panelarranger.h"
 #include "picturebutton.h"
 
+#include "assist/ui/corpuspanel.h"
+#include "assist/ui/typingmonitor.h"
 #include "common/listers.h"
 #include "common/ui/seams/paragraphalignment.h"
 #include "document/ui/documentcontroller.h"
 #include "document/ui/editortools.h"
+#include "fields/ui/annotationpanel.h"
 #include "fields/ui/fieldpanel.h"
 #include "fields/ui/hotkeybox.h"
 #include "fields/ui/systemhotkeys.h"
@@ -21,6 +24,7 @@
 #include "shell/toolbarentries.h"
 #include "swap/ui/swappanel.h"
 #include "templates/ui/tagoptions.h"
+#include "templates/ui/templatepanel.h"
 #include "works/ui/workspanel.h"
 
 #include <QAction>
@@ -72,19 +76,25 @@ void MainWindow::startUp()
     // Step 8: the quick replacement list from "\tihuan\".
     step(8);
     new templates::TagOptions(*this, this);
+    new templates::TemplatePanel(*this, this);
     fields::startQuickReplacement(*this, this);
 
-    // Step 9: the whole main window takes dropped files.
+    // Step 9: the whole main window takes dropped files; pictures go to the
+    // field annotation.
     step(9);
     setAcceptDrops(true);
+    new fields::AnnotationPanel(*this, this);
 
     // Step 10: the backup rotation moves on; its folder and files listed.
     step(10);
     (new document::EditorTools(*this, this))->advanceBackupRotation();
     new swap::SwapPanel(*this, this);
+    // The typing monitor follows the document and the backups it drives.
+    assist::startTypingMonitor(*this, this);
 
     // Step 11: the collection categories from "\db\caiji\".
     step(11);
+    (new assist::CorpusPanel(*this, this))->startUp();
 
     // Step 12: the works list from "\db\mulu\".
     step(12);
