@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include <cmath>
@@ -95,9 +96,11 @@ void CorpusPanel::buildPage(QWidget *page)
     advice->setWordWrap(true);
     advice->setGeometry(page->width() - 396, 4, 392, 140);
 
-    m_results = new QTextEdit(page);
+    // A plain-text box lays out only the lines in view: the list may run to
+    // tens of thousands of lines, and a rich-text layout of all of them would
+    // cost seconds after each keystroke.
+    m_results = new QPlainTextEdit(page);
     m_results->setObjectName(QStringLiteral("监控采集框"));
-    m_results->setAcceptRichText(false);
     m_results->setGeometry(272, 4, qMax(120, page->width() - 272 - 784), 140);
     m_results->setPlainText(kUsageNote);
     m_preview = new QTextEdit(page);

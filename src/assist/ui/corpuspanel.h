@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QPlainTextEdit;
 class QTextEdit;
 
 namespace wensi {
@@ -74,7 +75,7 @@ private:
     QListWidget *m_files = nullptr;
     QComboBox *m_keyLength = nullptr;
     QLabel *m_keyLabel = nullptr;
-    QTextEdit *m_results = nullptr;
+    QPlainTextEdit *m_results = nullptr;
     QTextEdit *m_preview = nullptr;
     QLineEdit *m_spacing = nullptr;
     QPushButton *m_openFolder = nullptr;

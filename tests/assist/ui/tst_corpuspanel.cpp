@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 
 using namespace wensi;
@@ -45,7 +46,7 @@ struct Page
     }
     QListWidget *categories() { return wb.control<QListWidget>(QStringLiteral("采集目录列表框")); }
     QListWidget *files() { return wb.control<QListWidget>(QStringLiteral("临时采集文件列表框")); }
-    QTextEdit *results() { return wb.control<QTextEdit>(QStringLiteral("监控采集框")); }
+    QPlainTextEdit *results() { return wb.control<QPlainTextEdit>(QStringLiteral("监控采集框")); }
     QTextEdit *preview() { return wb.control<QTextEdit>(QStringLiteral("监控采集预览框")); }
     QLabel *keyLabel() { return wb.control<QLabel>(QStringLiteral("采集内容标签")); }
     QComboBox *keyLength() { return wb.control<QComboBox>(QStringLiteral("取字框")); }
@@ -209,7 +210,7 @@ void TestCorpusPanel::clickedLineIsPreviewed()
     Page p({{g(u"山水\\a.txt"), g(u"天一\r\n天二\r\n天三")}});
     Page::click(p.categories(), 0);
     p.type(QStringLiteral("天"));
-    QTextEdit *box = p.results();
+    QPlainTextEdit *box = p.results();
     const QTextBlock second = box->document()->findBlockByNumber(1);
     const QRect line = box->cursorRect(QTextCursor(second));
     QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, line.center() + QPoint(4, 0));
