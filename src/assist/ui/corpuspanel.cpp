@@ -41,7 +41,9 @@ constexpr qsizetype kBatchLines = 40;
 // through a cursor of its own so that the editor's selection never moves.
 Gbk precedingText(const QTextEdit *editor)
 {
-    const int caret = editor->textCursor().position();
+    // While the document is being replaced the editor's cursor may still
+    // stand where the old text ended.
+    const int caret = qBound(0, editor->textCursor().position(), editor->document()->characterCount() - 1);
     QTextCursor cursor(editor->document());
     cursor.setPosition(qMax(0, caret - 20));
     cursor.setPosition(caret, QTextCursor::KeepAnchor);
