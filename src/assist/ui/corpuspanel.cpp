@@ -47,7 +47,15 @@ Gbk precedingText(const QTextEdit *editor)
     QTextCursor cursor(editor->document());
     cursor.setPosition(qMax(0, caret - 20));
     cursor.setPosition(caret, QTextCursor::KeepAnchor);
-    return editorops::fromEditorText(cursor.selectedText());
+    QString text = cursor.selectedText();
+    // Half of a character outside the Basic Multilingual Plane is no text.
+    if (!text.isEmpty() && text.front().isLowSurrogate())
+        text.remove(0, 1);
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return editorops::fromEditorText(text);
 }
 
 } // namespace
@@ -62,7 +70,8 @@ CorpusPanel::CorpusPanel(Workbench &workbench, QObject *parent)
     if (QWidget *page = workbench.auxiliaryPage(AuxiliaryPanel::Collection))
         buildPage(page);
     if (QTextEdit *editor = workbench.editor())
-        connect(editor->document(), &QTextDocument::contentsChange, this, &CorpusPanel::editorChanged);
+        m_ownFollowing = connect(editor->document(), &QTextDocument::contentsChange, this, &CorpusPanel::editorChanged);
+    workbench.provide<CollectionFollower>(this);
 }
 
 void CorpusPanel::buildPage(QWidget *page)
@@ -219,16 +228,33 @@ int CorpusPanel::keyLength() const
 void CorpusPanel::editorChanged()
 {
     const auto *auxiliary = m_workbench.service<AuxiliaryPanel>();
-    if (m_results && auxiliary && auxiliary->shownPage() == AuxiliaryPanel::Collection)
-        lookup();
+    if (m_results && auxiliary && auxiliary->shownPage() == AuxiliaryPanel::Collection) {
+        lookup(precedingText(m_workbench.editor()));
+        m_lookedUpRevision = m_workbench.editor()->document()->revision();
+    }
 }
 
-void CorpusPanel::lookup()
+void CorpusPanel::followTyping(const Gbk &preceding)
+{
+    // From the monitor's first pass on, the monitor drives the lookup; the
+    // change that brought that pass may have been looked up already.
+    if (m_ownFollowing) {
+        disconnect(m_ownFollowing);
+        m_ownFollowing = {};
+        if (m_workbench.editor()->document()->revision() == m_lookedUpRevision)
+            return;
+    }
+    const auto *auxiliary = m_workbench.service<AuxiliaryPanel>();
+    if (m_results && auxiliary && auxiliary->shownPage() == AuxiliaryPanel::Collection)
+        lookup(preceding);
+}
+
+void CorpusPanel::lookup(const Gbk &preceding)
 {
     if (!m_results)
         return;
     m_fill.stop();
-    const Gbk key = collectionKey(precedingText(m_workbench.editor()), keyLength());
+    const Gbk key = collectionKey(preceding, keyLength());
     m_keyLabel->setText(decode(key));
     m_results->clear();
     QTextCursor cursor(m_results->document());

@@ -29,6 +29,7 @@ BackupPanel::BackupPanel(Workbench &workbench, QObject *parent)
 {
     // Whether a backup was written or overtaken changes nothing here.
     connect(&m_writer, &TextWriter::finished, this, [this] { m_writer.takeResults(); }, Qt::QueuedConnection);
+    workbench.provide<ChangeBackup>(this);
     QWidget *page = workbench.auxiliaryPage(3);
     if (!page)
         return;

@@ -101,6 +101,7 @@ private slots:
     void opensTheCollectionRoot();
     void longListFillsWhileEventsRun();
     void nextKeystrokeCancelsTheFill();
+    void theMonitorTakesOver();
 };
 
 void TestCorpusPanel::startsWithItsControls()
@@ -287,6 +288,25 @@ void TestCorpusPanel::nextKeystrokeCancelsTheFill()
     QVERIFY(!p.panel->isFilling());
     QTest::qWait(0);
     QCOMPARE(p.resultText(), QStringLiteral("地\n"));
+}
+
+// Once the typing monitor hands the text over, the page no longer follows
+// the document by itself, so that each change is looked up once.
+void TestCorpusPanel::theMonitorTakesOver()
+{
+    Page p({{g(u"山水\\a.txt"), g(u"天一\r\n空二")}});
+    Page::click(p.categories(), 0);
+    auto *follower = p.wb.service<CollectionFollower>();
+    QCOMPARE(follower, static_cast<CollectionFollower *>(p.panel.get()));
+    p.type(QStringLiteral("天"));
+    QCOMPARE(p.resultText(), QStringLiteral("天一\n"));
+    follower->followTyping(g(u"天"));
+    QCOMPARE(p.resultText(), QStringLiteral("天一\n"));
+    p.type(QStringLiteral("空"));
+    QCOMPARE(p.keyLabel()->text(), QStringLiteral("天"));
+    follower->followTyping(g(u"天空"));
+    QCOMPARE(p.keyLabel()->text(), QStringLiteral("空"));
+    QCOMPARE(p.resultText(), QStringLiteral("空二"));
 }
 
 QTEST_MAIN(TestCorpusPanel)
