@@ -178,7 +178,11 @@ qsizetype LineScan::next(Gbk &out, qsizetype maxLines)
 
 Gbk LineScan::rest()
 {
+    // Room for the whole remaining source up front: only the pages written
+    // are ever touched, while growing the result step by step costs many
+    // times the scan itself on a list of megabytes.
     Gbk out;
+    out.reserve(m_source.size() - m_at);
     next(out, std::numeric_limits<qsizetype>::max());
     return out;
 }
