@@ -1,12 +1,16 @@
 // wensi-datatree SOURCE DEST: lays the bundled data tree out below DEST.
 // Sources are kept in UTF-8 so they can be read and edited; the program's
 // text files (by extension) are converted to GBK on the way, everything
-// else is copied as it is.
+// else is copied as it is. The suggestion libraries ("db/jian", "db/cheng")
+// are kept as plain text and scrambled under the built-in library key, with
+// a salt taken from the file's path so that a rebuild writes the same bytes.
 
+#include "assist/scrambler.h"
 #include "common/files.h"
 #include "common/gbk.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -44,6 +48,15 @@ int main(int argc, char *argv[])
         }
         if (textSuffixes.contains(info.suffix()))
             content = wensi::encode(QString::fromUtf8(*content));
+        if (info.suffix() == u"t" && (relative.startsWith(u"db/jian/") || relative.startsWith(u"db/cheng/"))) {
+            const QByteArray digest = QCryptographicHash::hash(relative.toUtf8(), QCryptographicHash::Md5);
+            wensi::assist::Salt salt;
+            salt.salt = quint32(quint8(digest[0])) | quint32(quint8(digest[1])) << 8 | quint32(quint8(digest[2])) << 16
+                        | quint32(quint8(digest[3])) << 24;
+            salt.mask = quint8(2 + quint8(digest[4]) % 254);
+            using wensi::assist::ScrambleKey;
+            content = wensi::assist::encipher(*content, wensi::assist::defaultScrambleKey(ScrambleKey::Library), salt);
+        }
         if (wensi::readFile(target) != content && !wensi::writeFileAtomically(target, *content))
             ++failures;
     }

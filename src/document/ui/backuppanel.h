@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/seams/changesteps.h"
 #include "document/backups.h"
 #include "document/textwriter.h"
 #include "textmirror.h"
@@ -23,7 +24,7 @@ namespace wensi::document {
 // The tab 备份 of the auxiliary panel: the ten backup folders and their
 // files, restoring into the preview or the editor, resetting a folder, and
 // the switch that turns backing up on (mirrored by the toolbar button 激活).
-class BackupPanel : public QObject
+class BackupPanel : public QObject, public ChangeBackup
 {
     Q_OBJECT
 public:
@@ -39,10 +40,10 @@ public:
     // now (a snapshot that costs next to nothing) and written by a thread of
     // its own: when writing falls behind typing, a snapshot still waiting is
     // overtaken by the next one and its number stays unused.
-    void backUp();
+    void backUp() override;
     // Once the typing monitor calls backUp itself, the panel stops reacting
     // to text changes on its own.
-    void setMonitorDriven(bool driven);
+    void setMonitorDriven(bool driven) override;
     // Waits until every backup asked for so far is on disk. The panel does
     // so itself before a reset, when the main window closes and when it goes.
     void flush();

@@ -31,9 +31,17 @@ DocumentController::DocumentController(Workbench &workbench, QObject *parent)
     , m_state(initialState(workbench.runDir()))
     , m_mirror(TextMirror::of(m_editor->document()))
 {
-    connect(m_editor, &QTextEdit::textChanged, this, &DocumentController::textChanged);
+    setMonitorDriven(false);
     connect(&m_writer, &TextWriter::finished, this, &DocumentController::takeAutoSaveResults, Qt::QueuedConnection);
     workbench.provide<CurrentDocument>(this);
+    workbench.provide<ChangeSaving>(this);
+}
+
+void DocumentController::setMonitorDriven(bool driven)
+{
+    disconnect(m_onTextChange);
+    if (!driven)
+        m_onTextChange = connect(m_editor, &QTextEdit::textChanged, this, &DocumentController::textChanged);
 }
 
 DocumentController::~DocumentController() = default;

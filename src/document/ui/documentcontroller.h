@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/seams/changesteps.h"
 #include "common/ui/seams/currentdocument.h"
 #include "document/document.h"
 #include "document/textwriter.h"
@@ -21,7 +22,7 @@ namespace wensi::document {
 // question and the dropped file, wired to the editor 超级编辑框 and to what
 // the editor frame shows of it (DocumentChrome: the name label and the save
 // buttons). Offers itself to the other subsystems as the CurrentDocument.
-class DocumentController : public QObject, public CurrentDocument
+class DocumentController : public QObject, public CurrentDocument, public ChangeSaving
 {
     Q_OBJECT
 public:
@@ -62,12 +63,14 @@ public:
 
     // Called on every change of the editor text by the author: shows the
     // save button, marks the text changed and saves when automatic saving
-    // is on. Connected to the editor by the controller itself. The
+    // is on. Connected to the editor by the controller itself until the
+    // typing monitor calls it in its pass (setMonitorDriven). The
     // automatic save is written by a thread of its own from a snapshot of
     // the text, so the keystroke never waits for it; its result comes back
     // as a queued event (title and modified flag when the text has not
     // changed since, a message box at the first of a row of failures).
-    void textChanged();
+    void textChanged() override;
+    void setMonitorDriven(bool driven) override;
     // Waits until the automatic saves asked for so far are written and
     // takes their results.
     void settleAutoSaves();
@@ -96,6 +99,7 @@ private:
     State m_state;
     bool m_loading = false;
     bool m_editorClicked = false;
+    QMetaObject::Connection m_onTextChange;
     // Counts every change of the text and of the save target: an automatic
     // save clears the modified flag only when nothing changed after it.
     quint64 m_generation = 0;

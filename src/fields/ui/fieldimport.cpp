@@ -42,6 +42,7 @@ FieldImport::FieldImport(Workbench &workbench, FieldTree &tree, QObject *parent)
     connect(exportButton, &QPushButton::clicked, this, &FieldImport::exportFields);
     connect(importButton, &QPushButton::clicked, this, &FieldImport::importFields);
     workbench.provide<ImportBox>(this);
+    workbench.provide<FieldCaptionExport>(this);
 }
 
 Gbk FieldImport::text() const
@@ -56,7 +57,7 @@ void FieldImport::setText(const Gbk &text)
 
 void FieldImport::exportFields()
 {
-    m_box->setPlainText(decode(exportCaptions(*m_tree.treeModel())));
+    m_box->setPlainText(decode(fields::exportCaptions(*m_tree.treeModel())));
 }
 
 void FieldImport::importFields()

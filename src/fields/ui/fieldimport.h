@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/seams/fieldcaptionexport.h"
 #include "common/ui/seams/importbox.h"
 
 #include <QObject>
@@ -17,8 +18,9 @@ class FieldTree;
 
 // The page "字段" of the cloud panel: the import box 导入用编辑框 with the
 // export and import buttons and the two import modes. Fields travel as one
-// caption per line. Offers the box to the other subsystems as the ImportBox.
-class FieldImport : public QObject, public ImportBox
+// caption per line. Offers the box to the other subsystems as the ImportBox,
+// and its export as the FieldCaptionExport.
+class FieldImport : public QObject, public ImportBox, public FieldCaptionExport
 {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ public:
 
     // Replaces the box's text with the captions of the tree, in pre-order.
     void exportFields();
+    void exportCaptions() override { exportFields(); }
     // Adds one field per line of the box, as the mode buttons say.
     void importFields() override;
 
