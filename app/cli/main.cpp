@@ -16,7 +16,8 @@ namespace {
 std::vector<Verb> allVerbs()
 {
     std::vector<Verb> verbs;
-    for (auto list : {commonVerbs(), documentVerbs(), swapVerbs(), templatesVerbs(), fieldsVerbs(), assistVerbs()})
+    for (auto list : {commonVerbs(), documentVerbs(), swapVerbs(), templatesVerbs(), fieldsVerbs(), assistVerbs(),
+                      worksVerbs(), corpusVerbs(), packVerbs()})
         verbs.insert(verbs.end(), list.begin(), list.end());
     return verbs;
 }

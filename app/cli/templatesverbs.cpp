@@ -6,7 +6,9 @@
 #include "fields/quickconvert.h"
 #include "fields/treecontent.h"
 #include "templates/tagpass.h"
+#include "templates/generator.h"
 #include "templates/tagsources.h"
+#include "templates/templatepack.h"
 
 #include <optional>
 
@@ -113,11 +115,78 @@ int quickConvert(Context &c)
     return result.stopped ? Failed : Done;
 }
 
+// The line that stands between two generated texts.
+const char kSeparatorLine[] = "----------\r\n";
+constexpr int kMaxCount = 1000;
+
+int generate(Context &c)
+{
+    QStringList args = c.args;
+    const auto pack = takeOption(args, QStringLiteral("--pack"));
+    if (!pack || !pack->has_value())
+        return BadUsage;
+    const Gbk packName = encode(**pack);
+    int count = 1;
+    if (const auto n = takeOption(args, QStringLiteral("--count"))) {
+        bool ok = false;
+        count = n->value_or(QString()).toInt(&ok);
+        if (!ok || count < 1 || count > kMaxCount) {
+            c.err << "wensibao-cli: --count takes a number from 1 to " << kMaxCount << '\n';
+            return BadUsage;
+        }
+    }
+    templates::OrderMode mode = templates::OrderMode::Free;
+    if (const auto m = takeOption(args, QStringLiteral("--mode"))) {
+        const QString name = m->value_or(QString());
+        if (name == u"same")
+            mode = templates::OrderMode::Same;
+        else if (name == u"distinct")
+            mode = templates::OrderMode::Distinct;
+        else if (name != u"free")
+            return BadUsage;
+    }
+    const auto templ = takeOption(args, QStringLiteral("--template"));
+    if (templ && !templ->has_value())
+        return BadUsage;
+    int passes = 0;
+    if (!takePassesAndSeed(c, args, passes) || !args.isEmpty())
+        return BadUsage;
+    const QList<Gbk> names = templates::templateNames(c.runDir, packName);
+    if (names.isEmpty()) {
+        c.err << "wensibao-cli: no templates in pack " << **pack << '\n';
+        return Failed;
+    }
+    const Gbk name = templ ? encode(**templ) : names.first();
+    if (!names.contains(name)) {
+        c.err << "wensibao-cli: no template " << decode(name) << " in pack " << **pack << '\n';
+        return Failed;
+    }
+    templates::RunOptions options;
+    options.pack = packName;
+    options.mode = mode;
+    Gbk out;
+    for (int i = 0; i < count; ++i) {
+        // As with 自动处理#标签 ticked: every text draws its categories anew.
+        const Gbk expanded = templates::loadTemplate(c.runDir, packName, name, false, 10);
+        if (expanded.isEmpty()) {
+            c.err << "wensibao-cli: the template " << decode(name) << " is empty\n";
+            return Failed;
+        }
+        if (i > 0)
+            out += kSeparatorLine;
+        out += templates::generate(c.runDir, expanded, options).text + "\r\n";
+    }
+    c.writeBytes(out);
+    return Done;
+}
+
 const Verb kVerbs[] = {
     {"expand", "[--passes 0-99] [--mode same|free|distinct] [--seed S] TEXT",
      "expand the tags of TEXT with the field lists (9 passes)", expand},
     {"quick convert", "--group FILE.z [--passes 0-99] [--seed S] CHAPTER.txt",
      "print CHAPTER converted by the quick replacement rules of a field group", quickConvert},
+    {"generate", "--pack NAME [--template NAME] [--count 1-1000] [--seed S] [--mode same|free|distinct]",
+     "print COUNT texts generated from a template pack (GBK), a line of dashes between two", generate},
 };
 
 } // namespace

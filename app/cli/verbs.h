@@ -41,6 +41,9 @@ std::span<const Verb> swapVerbs();
 std::span<const Verb> templatesVerbs();
 std::span<const Verb> fieldsVerbs();
 std::span<const Verb> assistVerbs();
+std::span<const Verb> worksVerbs();
+std::span<const Verb> corpusVerbs();
+std::span<const Verb> packVerbs();
 
 // For verbs that rewrite a GBK file: takes "-o FILE" out of the arguments
 // (bad: "-o" without a file), reads the input, and writes the result to the

@@ -35,6 +35,9 @@ private slots:
     void expand();
     void expandWithBundledLists();
     void quickConvert();
+    void generate_data();
+    void generate();
+    void generateIsRepeatableUnderSeed();
 };
 
 void TestTemplatesCli::expand_data()
@@ -104,6 +107,63 @@ void TestTemplatesCli::quickConvert()
                   dir.path("\\c.txt")})
                  .status,
              1);
+}
+
+void TestTemplatesCli::generate_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("texts");
+    const QString sample = QStringLiteral("示例武侠");
+    QTest::newRow("nominal: one text of the first template")
+        << QStringList{QStringLiteral("--pack"), sample} << 0 << 1;
+    QTest::newRow("nominal: three texts of a named template")
+        << QStringList{QStringLiteral("--pack"), sample, QStringLiteral("--template"), QStringLiteral("客栈相遇"),
+                       QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--mode"),
+                       QStringLiteral("distinct")}
+        << 0 << 3;
+    QTest::newRow("error: no such pack") << QStringList{QStringLiteral("--pack"), QStringLiteral("无此包")} << 1 << 0;
+    QTest::newRow("error: no such template")
+        << QStringList{QStringLiteral("--pack"), sample, QStringLiteral("--template"), QStringLiteral("无")} << 1 << 0;
+    QTest::newRow("error: pack name leaves the packs")
+        << QStringList{QStringLiteral("--pack"), QStringLiteral("..")} << 1 << 0;
+    QTest::newRow("usage: no pack") << QStringList{} << 2 << 0;
+    QTest::newRow("usage: count 0") << QStringList{QStringLiteral("--pack"), sample, QStringLiteral("--count"),
+                                                   QStringLiteral("0")}
+                                    << 2 << 0;
+    QTest::newRow("usage: bad mode") << QStringList{QStringLiteral("--pack"), sample, QStringLiteral("--mode"),
+                                                    QStringLiteral("x")}
+                                     << 2 << 0;
+}
+
+void TestTemplatesCli::generate()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(int, texts);
+    const test::CliResult r = cli(QStringList{QStringLiteral("generate")} + args);
+    QCOMPARE(r.status, status);
+    if (status != 0)
+        return;
+    // GBK out, the texts between separator lines.
+    const QString out = decode(r.out);
+    QCOMPARE(out.count(QStringLiteral("\r\n----------\r\n")), texts - 1);
+    QVERIFY2(!out.contains(u'@') && !out.contains(u'&') && !out.contains(u'%'), r.out.constData());
+    QVERIFY(out.endsWith(QStringLiteral("\r\n")));
+}
+
+void TestTemplatesCli::generateIsRepeatableUnderSeed()
+{
+    const QStringList args = {QStringLiteral("generate"), QStringLiteral("--pack"), QStringLiteral("示例武侠"),
+                              QStringLiteral("--template"), QStringLiteral("客栈相遇"), QStringLiteral("--count"),
+                              QStringLiteral("4"), QStringLiteral("--seed"), QStringLiteral("42")};
+    const test::CliResult a = cli(args);
+    const test::CliResult b = cli(args);
+    QCOMPARE(a.status, 0);
+    QCOMPARE(a.out, b.out);
+    const QList<QByteArray> texts = a.out.split('-');
+    QVERIFY(QSet<QByteArray>(texts.begin(), texts.end()).size() > 1);
+    QVERIFY(cli(QStringList(args).replaceInStrings(QStringLiteral("42"), QStringLiteral("43"))).out != a.out);
 }
 
 QTEST_GUILESS_MAIN(TestTemplatesCli)

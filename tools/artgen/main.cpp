@@ -169,6 +169,34 @@ void pictures()
     }
 }
 
+// The sample annotation of the field 脸庞: a round face and a long face.
+QImage face(int w, int h, qreal widthShare, qreal heightShare, int seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(hue(seed, 7, 30, 245));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF head(w * (1 - widthShare) / 2, h * (1 - heightShare) / 2, w * widthShare, h * heightShare);
+    p.setPen(QPen(QColor(90, 60, 40), 3));
+    p.setBrush(QColor(250, 220, 190));
+    p.drawEllipse(head);
+    const qreal eyeY = head.top() + head.height() * 0.4;
+    p.setBrush(QColor(60, 40, 30));
+    for (const qreal share : {0.32, 0.68})
+        p.drawEllipse(QPointF(head.left() + head.width() * share, eyeY), w * 0.025, w * 0.025);
+    p.setBrush(Qt::NoBrush);
+    const QRectF mouth(head.left() + head.width() * 0.35, head.top() + head.height() * 0.6, head.width() * 0.3,
+                       head.height() * 0.15);
+    p.drawArc(mouth, 200 * 16, 140 * 16);
+    return img;
+}
+
+void annotationPictures()
+{
+    save(face(240, 180, 0.55, 0.8, 1), QStringLiteral("db/zhutu1/脸庞_1.jpg"), "JPG");
+    save(face(240, 180, 0.35, 0.9, 4), QStringLiteral("db/zhutu1/脸庞_2.jpg"), "JPG");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -185,5 +213,6 @@ int main(int argc, char *argv[])
     treeIcons(QStringLiteral("img/ziduan/"), QStringLiteral("书卷人物地景事情器兽法宝言句段章"), 110);
     treeIcons(QStringLiteral("img/mulu/"), QStringLiteral("书卷章节稿备"), 90);
     pictures();
+    annotationPictures();
     return g_failures ? 1 : 0;
 }

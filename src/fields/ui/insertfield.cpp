@@ -9,6 +9,7 @@
 #include "common/ui/dialogs.h"
 #include "common/ui/editorops.h"
 #include "common/ui/seams/auxiliarypanel.h"
+#include "common/ui/seams/fieldannotations.h"
 #include "common/ui/seams/panelcontrols.h"
 #include "common/ui/seams/searchboxes.h"
 #include "common/ui/workbench.h"
@@ -19,7 +20,6 @@
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTextEdit>
@@ -153,13 +153,11 @@ void FieldInsertion::fieldSelected(const QModelIndex &index)
     setContent(caption);
     if (auto *boxes = m_workbench.service<SearchBoxes>())
         boxes->setSearchText(caption);
-    // The annotation page follows the field only while it is shown; its
-    // owner loads the annotation when the field box changes.
+    // The annotation page follows the field only while it is shown.
     const auto *auxiliary = m_workbench.service<AuxiliaryPanel>();
     if (auxiliary && auxiliary->shownPage() == AuxiliaryPanel::Annotations) {
-        QWidget *page = m_workbench.auxiliaryPage(AuxiliaryPanel::Annotations);
-        if (auto *field = page ? page->findChild<QLineEdit *>(QStringLiteral("当前字段编辑框")) : nullptr)
-            field->setText(decode(caption));
+        if (auto *annotations = m_workbench.service<FieldAnnotations>())
+            annotations->showAnnotationFor(caption);
     }
     m_workbench.editor()->setFocus();
 }

@@ -3,22 +3,29 @@
 // stops the start.
 #include "mainwindow.h"
 
+#include "appearance.h"
 #include "backdrop.h"
 #include "keycolour.h"
 #include "panelarranger.h"
 #include "picturebutton.h"
 
+#include "assist/ui/corpuspanel.h"
 #include "assist/ui/typingmonitor.h"
 #include "common/listers.h"
 #include "common/ui/seams/paragraphalignment.h"
 #include "document/ui/documentcontroller.h"
 #include "document/ui/editortools.h"
+#include "fields/ui/annotationpanel.h"
 #include "fields/ui/fieldpanel.h"
+#include "fields/ui/hotkeybox.h"
+#include "fields/ui/systemhotkeys.h"
 #include "fields/ui/quickstartup.h"
 #include "shell/tips.h"
 #include "shell/toolbarentries.h"
 #include "swap/ui/swappanel.h"
 #include "templates/ui/tagoptions.h"
+#include "templates/ui/templatepanel.h"
+#include "works/ui/workspanel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -69,11 +76,14 @@ void MainWindow::startUp()
     // Step 8: the quick replacement list from "\tihuan\".
     step(8);
     new templates::TagOptions(*this, this);
+    new templates::TemplatePanel(*this, this);
     fields::startQuickReplacement(*this, this);
 
-    // Step 9: the whole main window takes dropped files.
+    // Step 9: the whole main window takes dropped files; pictures go to the
+    // field annotation.
     step(9);
     setAcceptDrops(true);
+    new fields::AnnotationPanel(*this, this);
 
     // Step 10: the backup rotation moves on; its folder and files listed.
     step(10);
@@ -84,25 +94,29 @@ void MainWindow::startUp()
 
     // Step 11: the collection categories from "\db\caiji\".
     step(11);
+    (new assist::CorpusPanel(*this, this))->startUp();
 
     // Step 12: the works list from "\db\mulu\".
     step(12);
+    auto *worksPanel = new works::WorksPanel(*this, this);
+    worksPanel->fillWorksList();
 
     // Step 13: the editor shows the backdrop ("编辑框透明" ticked).
     step(13);
+    new Appearance(*this);
     for (QAction *action : menu(QStringLiteral("透明模式"))->actions()) {
         if (action->text() == QStringLiteral("编辑框透明"))
             action->setChecked(true);
     }
 
-    // Step 14: the barrier on.
+    // Step 14: the barrier on; its check box 屏障选择框 (Appearance) shows
+    // the arranger's flag.
     step(14);
-    if (auto *box = findChild<QAbstractButton *>(QStringLiteral("屏障选择框")))
-        box->setChecked(true);
     m_arranger->setBarrierOn(true);
 
     // Step 15: the hotkey letters and the field hotkeys.
     step(15);
+    (new fields::HotkeyBox(*this, *fieldPanel->model(), fields::SystemHotkeys::forPlatform(), this))->registerAll();
 
     // Step 16: the cloud client's constants.
     step(16);
@@ -121,6 +135,7 @@ void MainWindow::startUp()
     // Step 19: the icon strips of the works tree and of the toolbar.
     step(19);
     buildIconStrips();
+    worksPanel->setIcons(m_worksIcons);
 
     // The shell's own controls get their tips; the name label moves the
     // editor frame.

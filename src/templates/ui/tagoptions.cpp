@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
 
 namespace wensi::templates {
 
@@ -44,7 +47,7 @@ TagOptions::TagOptions(Workbench &workbench, QObject *parent)
     radio(order, QStringLiteral("同序选框"), QStringLiteral("同"), false);
     radio(order, QStringLiteral("乱序选框"), QStringLiteral("乱"), false);
     radio(order, QStringLiteral("无序选框"), QStringLiteral("无"), true);
-    order->setGeometry(860, 4, 150, 48);
+    order->setGeometry(530, 4, 150, 48);
 
     auto *category = new QGroupBox(QStringLiteral("#标签选项"), page);
     category->setObjectName(QStringLiteral("#标签选项"));
@@ -55,7 +58,20 @@ TagOptions::TagOptions(Workbench &workbench, QObject *parent)
     depth->setObjectName(QStringLiteral("层级框1"));
     depth->setMaximumWidth(36);
     category->layout()->addWidget(depth);
-    category->setGeometry(860, 56, 150, 48);
+    // The buttons beside the depth step it by one within its bounds.
+    const auto stepper = [category, depth](const QString &name, const QString &caption, int step) {
+        auto *button = new QPushButton(caption, category);
+        button->setObjectName(name);
+        button->setMaximumWidth(24);
+        category->layout()->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, depth, [depth, step] {
+            const int now = boundedCount(depth->text(), kMaxCategoryDepth);
+            depth->setText(QString::number(std::clamp(now + step, 0, kMaxCategoryDepth)));
+        });
+    };
+    stepper(QStringLiteral("增加按钮"), QStringLiteral("+"), 1);
+    stepper(QStringLiteral("减少按钮"), QStringLiteral("-"), -1);
+    category->setGeometry(530, 56, 210, 48);
 
     auto *working = new QListWidget(page);
     working->setObjectName(QStringLiteral("执行变量列表框"));

@@ -15,8 +15,8 @@ class Workbench;
 namespace wensi::templates {
 
 // The tag options on the auxiliary panel's "模板" page: the order mode
-// buttons (group "标签选项"), the category options (group "#标签选项" and
-// the depth box 层级框1) and the hidden working list 执行变量列表框.
+// buttons (group "标签选项"), the category options (group "#标签选项", the
+// depth box 层级框1 and its stepping buttons 增加按钮 and 减少按钮) and the hidden working list 执行变量列表框.
 // Offers the order mode and the working list to the field library as its
 // FieldTagOptions.
 class TagOptions : public QObject, public FieldTagOptions

@@ -3,6 +3,7 @@
 
 #include "fields/fieldlibrary.h"
 #include "fields/ui/fieldpanel.h"
+#include "fields/ui/picturebox.h"
 #include "shell/ui/mainwindow.h"
 
 #include "common/ini.h"
@@ -12,12 +13,16 @@
 #include "testrundir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <functional>
@@ -34,6 +39,7 @@ private slots:
     void samplesLoad();
     void shellMenusDriveTheTree();
     void selectingAFieldFillsTheSearchBoxes();
+    void annotationsInTheWindow();
 };
 
 namespace {
@@ -205,6 +211,71 @@ void TestFieldShell::selectingAFieldFillsTheSearchBoxes()
     // The search panel finds what selecting put there.
     QTest::mouseClick(f.window.findChild<QPushButton *>(QStringLiteral("下查找按钮")), Qt::LeftButton);
     QCOMPARE(f.window.editor()->textCursor().selectedText(), QStringLiteral("[雨]"));
+}
+
+// The bundled annotation of the sample field 脸庞 follows the field
+// selection, dropped pictures and the editor's pop-up.
+void TestFieldShell::annotationsInTheWindow()
+{
+    Fixture f;
+    f.window.toolbarAction(QStringLiteral("字段"))->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    auto *groups = f.window.findChild<QListWidget *>(QStringLiteral("字段库列表框"));
+    const auto group = groups->findItems(QStringLiteral("人物描写"), Qt::MatchExactly);
+    QVERIFY(!group.isEmpty());
+    f.window.showAuxiliary(0);
+    QTest::mouseClick(groups->viewport(), Qt::LeftButton, {}, groups->visualItemRect(group.first()).center());
+    f.window.showAuxiliary(2);
+    FieldPanel *panel = f.panel();
+    int face = -1;
+    for (int i = 0; panel->model()->modelIndex(i).isValid(); ++i) {
+        if (panel->model()->caption(i) == test::g(u"脸庞"))
+            face = i;
+    }
+    QVERIFY(face >= 0);
+    const QModelIndex index = panel->model()->modelIndex(face);
+    panel->tree()->scrollTo(index);
+    QTest::mouseClick(panel->tree()->viewport(), Qt::LeftButton, {}, panel->tree()->visualRect(index).center());
+    auto *name = f.window.findChild<QLineEdit *>(QStringLiteral("当前字段编辑框"));
+    auto *note = f.window.findChild<QTextEdit *>(QStringLiteral("字段解释编辑框"));
+    auto *picture = f.window.findChild<PictureBox *>(QStringLiteral("注释画框"));
+    QVERIFY(name && note && picture);
+    QCOMPARE(name->text(), QStringLiteral("脸庞"));
+    QVERIFY(note->toPlainText().startsWith(QStringLiteral("脸庞：写人物面部特征的句子。")));
+    QCOMPARE(picture->bytes(), f.dir.get(test::g(u"\\db\\zhutu1\\脸庞_1.jpg")));
+    QVERIFY(!picture->pixmap().isNull());
+    QTest::mouseClick(f.window.findChild<QPushButton *>(QStringLiteral("序号按钮2")), Qt::LeftButton);
+    QCOMPARE(picture->bytes(), f.dir.get(test::g(u"\\db\\zhutu1\\脸庞_2.jpg")));
+
+    // Dropped on the main window: "JPG" and "jpg" endings only.
+    const auto drop = [&f](const QString &path) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f.window, &enter);
+        QDropEvent event(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f.window, &event);
+    };
+    QVERIFY(f.dir.put("/a.Jpg", "mixed"));
+    QVERIFY(f.dir.put("/a.JPG", "upper"));
+    drop(f.dir.path("/a.Jpg"));
+    QCOMPARE(picture->bytes(), f.dir.get(test::g(u"\\db\\zhutu1\\脸庞_2.jpg")));
+    drop(f.dir.path("/a.JPG"));
+    QCOMPARE(picture->bytes(), QByteArray("upper"));
+
+    // The editor's pop-up opens the page on the selected name.
+    f.window.showAuxiliary(4);
+    f.window.editor()->setPlainText(QStringLiteral("她的脸庞"));
+    QTextCursor cursor = f.window.editor()->textCursor();
+    cursor.setPosition(2);
+    cursor.setPosition(4, QTextCursor::KeepAnchor);
+    f.window.editor()->setTextCursor(cursor);
+    name->clear();
+    note->clear();
+    f.item(u"编辑框右键", u"复制并打开注释")->trigger();
+    QCOMPARE(f.window.findChild<QTabWidget *>(QStringLiteral("第二辅助选择夹"))->currentIndex(), 2);
+    QCOMPARE(name->text(), QStringLiteral("脸庞"));
+    QVERIFY(note->toPlainText().startsWith(QStringLiteral("脸庞：")));
 }
 
 QTEST_MAIN(TestFieldShell)

@@ -6,6 +6,7 @@
 #include "common/random.h"
 #include "templates/tagpass.h"
 #include "common/ui/editorops.h"
+#include "common/ui/seams/fieldannotations.h"
 #include "tst_quickworkbench.h"
 
 #include "gbkliteral.h"
@@ -303,17 +304,21 @@ void TestInsertField::selectingAFieldFillsLabelAndSearchBoxes()
 
 void TestInsertField::annotationBoxOnlyOnItsPage()
 {
+    struct KeptAnnotations : FieldAnnotations
+    {
+        QList<Gbk> shown;
+        void showAnnotationFor(const Gbk &caption) override { shown.append(caption); }
+    } annotations;
     Panel p;
-    auto *field = new QLineEdit(p.wb.auxiliaryPage(2));
-    field->setObjectName(QStringLiteral("当前字段编辑框"));
+    p.wb.provide<FieldAnnotations>(&annotations);
     auto *tabs = p.wb.window().findChild<QTabWidget *>(QStringLiteral("第二辅助选择夹"));
     p.wb.setFields({"a", "b"});
     tabs->setCurrentIndex(6);
     p.wb.tree()->setCurrentIndex(p.wb.model().modelIndex(0));
-    QCOMPARE(field->text(), QString());
+    QCOMPARE(annotations.shown, QList<Gbk>());
     tabs->setCurrentIndex(2);
     p.wb.tree()->setCurrentIndex(p.wb.model().modelIndex(1));
-    QCOMPARE(field->text(), QStringLiteral("b"));
+    QCOMPARE(annotations.shown, QList<Gbk>{"b"});
 }
 
 void TestInsertField::copySelectionIntoTree_data()

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -50,6 +51,7 @@ private slots:
     void depth_data();
     void depth();
     void workingList();
+    void depthButtons();
 };
 
 void TestTagOptions::initialState()
@@ -128,6 +130,31 @@ void TestTagOptions::workingList()
     auto *list = b.m_page.findChild<QListWidget *>(QStringLiteral("执行变量列表框"));
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), QStringLiteral("&b-&"));
+}
+
+void TestTagOptions::depthButtons()
+{
+    Bench b;
+    TagOptions options(b);
+    b.m_page.resize(1100, 180);
+    b.m_page.show();
+    auto *box = b.m_page.findChild<QLineEdit *>(QStringLiteral("层级框1"));
+    auto *more = b.m_page.findChild<QPushButton *>(QStringLiteral("增加按钮"));
+    auto *less = b.m_page.findChild<QPushButton *>(QStringLiteral("减少按钮"));
+    QCOMPARE(more->text(), QStringLiteral("+"));
+    QCOMPARE(less->text(), QStringLiteral("-"));
+    QTest::mouseClick(more, Qt::LeftButton);
+    QCOMPARE(box->text(), QStringLiteral("11"));
+    box->setText(QStringLiteral("1"));
+    QTest::mouseClick(less, Qt::LeftButton);
+    QTest::mouseClick(less, Qt::LeftButton);
+    QCOMPARE(box->text(), QStringLiteral("0")); // never below 0
+    box->setText(QStringLiteral("99"));
+    QTest::mouseClick(more, Qt::LeftButton);
+    QCOMPARE(box->text(), QStringLiteral("99")); // nor above the bound
+    box->setText(QStringLiteral("abc"));
+    QTest::mouseClick(more, Qt::LeftButton);
+    QCOMPARE(box->text(), QStringLiteral("1")); // text that is no number counts 0
 }
 
 QTEST_MAIN(TestTagOptions)

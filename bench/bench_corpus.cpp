@@ -1,0 +1,194 @@
+// The collection corpus on a category of 22 MB made from Debian's Chinese
+// fortune texts (tools/make-bench-corpus.sh; not committed):
+//  - the full lookup over the loaded buffer (every matching line, copied
+//    out), beside grep -F -c over the category's files, from the same run.
+//    Target: no slower than grep.
+//  - the memory of the main window with the category loaded, above the
+//    same window idle. Target: at most 3 times the buffer.
+//  - a keystroke into the editor with the collection page showing: the part
+//    in the keystroke's own event (the first screenful of lines) and until
+//    the whole list is in the box, beside the same keystroke with the page
+//    hidden. Target: the keystroke's own event under one frame (16 ms) at
+//    the 99th percentile.
+//
+//   bench_corpus [RUN_DIR]   RUN_DIR holds db/caiji/bench; made when missing.
+#include "benchutil.h"
+
+#include "assist/corpus.h"
+#include "assist/ui/corpuspanel.h"
+#include "common/files.h"
+#include "common/gbk.h"
+#include "common/ui/qtdialogs.h"
+#include "shell/ui/mainwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace wensi;
+
+namespace {
+
+const Gbk kCategory = QByteArrayLiteral("bench");
+
+// Resident memory of this process in bytes.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+struct Figures
+{
+    double p50;
+    double p99;
+};
+
+Figures figures(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const auto at = [&](double q) { return times[std::min(times.size() - 1, size_t(q * double(times.size())))]; };
+    return {at(0.50), at(0.99)};
+}
+
+// One typed character: the time of its own event, and of the whole fill.
+std::pair<double, double> keystroke(QTextEdit *editor, assist::CorpusPanel *panel, const QString &character)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+    QApplication::sendEvent(editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+    QApplication::sendEvent(editor, &release);
+    const double own = double(timer.nsecsElapsed()) / 1e6;
+    QCoreApplication::processEvents();
+    while (panel->isFilling())
+        QCoreApplication::processEvents();
+    return {own, double(timer.nsecsElapsed()) / 1e6};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString runDir = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                    : QStringLiteral(WENSI_BINARY_DIR "/bench-corpus");
+    const QString folder = runDir + QStringLiteral("/db/caiji/bench");
+    if (!QFileInfo::exists(folder + QStringLiteral("/01.txt"))) {
+        const int made = QProcess::execute(QStringLiteral("bash"),
+                                           {QStringLiteral(WENSI_SOURCE_DIR "/tools/make-bench-corpus.sh"), folder});
+        if (made != 0) {
+            std::printf("bench_corpus: no corpus (fortunes-zh could not be fetched); skipped\n");
+            return 0;
+        }
+    }
+    QStringList files;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        files.append(u'\'' + folder + u'/' + name + u'\'');
+    bool ok = true;
+
+    // The lookup over the loaded buffer beside grep over the files.
+    {
+        assist::Corpus corpus{RunDir(runDir)};
+        corpus.loadCategory(kCategory);
+        const Gbk &buffer = corpus.buffer();
+        std::printf("category: %lld files, buffer %lld bytes\n", qlonglong(files.size()), qlonglong(buffer.size()));
+        QTemporaryDir keys;
+        for (const QString &key : {QStringLiteral("的"), QStringLiteral("人"), QStringLiteral("明月"),
+                                   QStringLiteral("春风十里")}) {
+            const Gbk gbkKey = encode(key);
+            const QString keyFile = keys.path() + QStringLiteral("/key");
+            writeFileAtomically(keyFile, gbkKey + '\n');
+            qsizetype lines = 0;
+            const double ours = bench::bestOf(5, [&] {
+                const Gbk listed = assist::LineScan(buffer, gbkKey).rest();
+                lines = listed.count('\n') + (listed.endsWith('\n') || listed.isEmpty() ? 0 : 1);
+            });
+            const double theirs = bench::bestOfCommand(
+                5, QStringLiteral("LC_ALL=C grep -F -c -f '%1' %2").arg(keyFile, files.join(u' ')));
+            std::printf("key %s: %lld lines listed\n", key.toUtf8().constData(), qlonglong(lines));
+            ok &= bench::report(qPrintable(QStringLiteral("lookup over 22 MB, key ") + key), ours,
+                                "grep -F -c over the files", theirs, 1.0);
+        }
+    }
+
+    // The program: memory with the category loaded, and keystrokes.
+    QtDialogs dialogs;
+    shell::MainWindow window{RunDir(runDir), dialogs};
+    window.show();
+    window.showAuxiliary(4);
+    QCoreApplication::processEvents();
+    auto *panel = window.findChild<assist::CorpusPanel *>();
+    auto *categories = window.findChild<QListWidget *>(QStringLiteral("采集目录列表框"));
+    if (!panel || !categories) {
+        std::printf("the main window lacks the collection page\n");
+        return 1;
+    }
+    const qint64 idle = residentBytes();
+    const auto found = categories->findItems(QStringLiteral("bench"), Qt::MatchExactly);
+    if (found.isEmpty()) {
+        std::printf("the category bench is not listed\n");
+        return 1;
+    }
+    QElapsedTimer loading;
+    loading.start();
+    panel->loadCategory(categories->row(found.first()));
+    const double loadMs = double(loading.nsecsElapsed()) / 1e6;
+    const qint64 loaded = residentBytes();
+    const double buffer = double(panel->corpus().buffer().size());
+    const double ratio = double(loaded - idle) / buffer;
+    std::printf("%-44s %9.2f ms\n", "choosing the category (reading 22 MB)", loadMs);
+    std::printf("%-44s %9.1f MB   idle program %9.1f MB          ratio %5.2f of the buffer (target <= 3.00) %s\n",
+                "memory with the category loaded", double(loaded - idle) / 1e6, double(idle) / 1e6, ratio,
+                ratio <= 3.0 ? "ok" : "MISSED");
+    ok &= ratio <= 3.0;
+
+    QTextEdit *editor = window.editor();
+    // A chapter of 200 KB: lines of 40 characters.
+    QString chapter;
+    for (int line = 0; line < 2560; ++line)
+        chapter += QString(40, QChar(char16_t(u'一' + line % 64))) + u'\n';
+    editor->setPlainText(chapter);
+    editor->moveCursor(QTextCursor::End);
+    const QString typed = QStringLiteral("明月春风人的山水天空");
+    std::vector<double> own, whole, hidden;
+    for (int round = 0; round < 10; ++round) {
+        for (const QChar c : typed) {
+            window.showAuxiliary(4);
+            const auto [first, all] = keystroke(editor, panel, QString(c));
+            own.push_back(first);
+            whole.push_back(all);
+            window.hideAuxiliary();
+            hidden.push_back(keystroke(editor, panel, QString(c)).first);
+        }
+    }
+    window.showAuxiliary(4);
+    keystroke(editor, panel, QStringLiteral("的"));
+    const qint64 listedAll = residentBytes();
+    const Figures o = figures(own), w = figures(whole), h = figures(hidden);
+    std::printf("%-44s p50 %7.2f ms  p99 %7.2f ms   page hidden p50 %7.2f ms  p99 %7.2f ms   %s\n",
+                "keystroke, its own event (first lines)", o.p50, o.p99, h.p50, h.p99,
+                o.p99 < 16 ? "ok (target p99 < 16 ms)" : "MISSED (target p99 < 16 ms)");
+    std::printf("%-44s p50 %7.2f ms  p99 %7.2f ms   (events run between batches)\n",
+                "keystroke until the whole list is in the box", w.p50, w.p99);
+    std::printf("%-44s %9.1f MB above idle\n", "memory with every line of 的 listed", double(listedAll - idle) / 1e6);
+    ok &= o.p99 < 16;
+    return ok ? 0 : 1;
+}

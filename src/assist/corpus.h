@@ -1,0 +1,83 @@
+#pragma once
+
+#include "common/gbk.h"
+#include "common/rundir.h"
+
+#include <QList>
+
+// The collection corpus: the author's own source texts, kept as plain GBK
+// files in category folders below "\db\caiji\". Choosing a category loads
+// its files into one in-memory buffer; while the collection page shows,
+// every keystroke lists the buffer's lines that hold the last typed
+// characters.
+namespace wensi::assist {
+
+// The collection root below the run directory.
+inline const Gbk kCollectionRoot = QByteArrayLiteral("\\db\\caiji\\");
+
+class Corpus
+{
+public:
+    explicit Corpus(RunDir runDir);
+
+    // The category folders below the collection root, in file-name order.
+    QList<Gbk> categories() const;
+    // The corpus files of a category, without ".txt".
+    QList<Gbk> files(const Gbk &category) const;
+
+    // Selecting a category: lists its files and, unless it is the active
+    // category already, makes the buffer "\r\n" + file 1 + "\r\n" + file 2 ...
+    // in list order. Returns the file list.
+    QList<Gbk> loadCategory(const Gbk &category);
+    // Selecting a file by hand: appends "\r\n" and its text (up to its first
+    // zero byte) to the buffer, even when it is in the buffer already. A file
+    // that cannot be read appends "\r\n" alone.
+    void appendFile(const Gbk &category, const Gbk &file);
+
+    const Gbk &buffer() const { return m_buffer; }
+    const Gbk &activeCategory() const { return m_active; }
+
+private:
+    QString categoryFolder(const Gbk &category) const;
+    QString filePath(const Gbk &category, const Gbk &file) const;
+
+    RunDir m_runDir;
+    Gbk m_buffer;
+    Gbk m_active;
+};
+
+// The text of a corpus file as read: up to its first zero byte, so a file
+// in UTF-16 contributes next to nothing.
+Gbk corpusText(const QByteArray &content);
+
+// The lookup key: the last 2 * length bytes of the text before the caret
+// (all of it when it is shorter); empty for a length of 0 or less.
+Gbk collectionKey(const Gbk &preceding, int length);
+
+// The line filter over a large buffer, in steps: every line that holds the
+// key on whole characters, in buffer order, with the line end that closes it
+// ("\r\n", or "\n" in a file written on this system), duplicates kept and
+// no limit. An empty key lists nothing. The scan can stop after any number
+// of lines and go on later, so a window can show the first lines at once
+// and the rest while events run.
+class LineScan
+{
+public:
+    LineScan() = default;
+    LineScan(Gbk source, Gbk key);
+
+    // Appends up to maxLines further matching lines to out; returns how many
+    // it appended. Scans no further than the last line it appends.
+    qsizetype next(Gbk &out, qsizetype maxLines);
+    bool atEnd() const { return m_at >= m_source.size() || m_key.isEmpty(); }
+
+    // Every remaining line at once.
+    Gbk rest();
+
+private:
+    Gbk m_source;
+    Gbk m_key;
+    qsizetype m_at = 0; // a line start: where the scan goes on
+};
+
+} // namespace wensi::assist

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "assist/corpus.h"
+#include "common/ui/seams/typingfollowers.h"
+
+#include <QObject>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTimer>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QPlainTextEdit;
+class QTextEdit;
+
+namespace wensi {
+class Workbench;
+}
+
+namespace wensi::assist {
+
+// The collection page "采集" of the auxiliary panel: the categories and
+// files below "\db\caiji\", the lookup that follows the typing while the
+// page shows, the preview of a clicked line and the display spacing.
+//
+// The lookup lists every matching line of the buffer, however many: the
+// first screenful in the keystroke's own event, the rest in batches from a
+// zero timer, so typing, painting and scrolling go on while a long list
+// fills. The next keystroke drops a fill that is still running.
+//
+// The typing monitor hands it the text before the caret at its step of the
+// pass (CollectionFollower); where no monitor runs, the panel follows the
+// editor's document itself. Either way a change is looked up once.
+class CorpusPanel : public QObject, public CollectionFollower
+{
+    Q_OBJECT
+public:
+    CorpusPanel(Workbench &workbench, QObject *parent = nullptr);
+
+    // Start-up: fills the category list and highlights its first entry
+    // without loading it; applies the display spacing.
+    void startUp();
+
+    // The operations behind the controls.
+    void loadCategory(int row);
+    void appendFile(int row);
+    // The collection key lookup for the text before the caret.
+    void lookup(const Gbk &preceding);
+    void followTyping(const Gbk &preceding) override;
+    void applySpacing();
+    void showClickedLine();
+    void openFolder();
+
+    const Corpus &corpus() const { return m_corpus; }
+    // Whether lines of the last lookup are still waiting to be listed.
+    bool isFilling() const { return m_fill.isActive(); }
+
+    // The first batch of a lookup, listed in the keystroke's own event: more
+    // lines than any box shows at once.
+    static constexpr qsizetype kFirstScreen = 60;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildPage(QWidget *page);
+    void editorChanged();
+    void fillStep();
+    void appendResults(const Gbk &lines);
+    int keyLength() const;
+
+    Workbench &m_workbench;
+    Corpus m_corpus;
+    LineScan m_scan;
+    QTimer m_fill;
+    QTextCharFormat m_lineFormat;
+    QTextBlockFormat m_blockFormat;
+    QListWidget *m_categories = nullptr;
+    QListWidget *m_files = nullptr;
+    QComboBox *m_keyLength = nullptr;
+    QLabel *m_keyLabel = nullptr;
+    QPlainTextEdit *m_results = nullptr;
+    QTextEdit *m_preview = nullptr;
+    QLineEdit *m_spacing = nullptr;
+    QPushButton *m_openFolder = nullptr;
+    QObject *m_categoryViewport = nullptr;
+    QObject *m_fileViewport = nullptr;
+    QObject *m_resultViewport = nullptr;
+    bool m_categoryChosenByPress = false;
+    bool m_fileChosenByPress = false;
+    bool m_quiet = false;
+    QMetaObject::Connection m_ownFollowing;
+    int m_lookedUpRevision = -1;
+};
+
+} // namespace wensi::assist

@@ -1,0 +1,310 @@
+#include "workspanel.h"
+
+#include "common/rundir.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/seams/currentdocument.h"
+#include "common/ui/seams/panelcontrols.h"
+#include "common/ui/workbench.h"
+#include "fields/treemodel.h"
+#include "fields/ui/fieldtree.h"
+#include "works/worksdir.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QTreeView>
+
+namespace wensi::works {
+
+namespace {
+
+QPushButton *button(QWidget *parent, const char16_t *name, const QString &caption, const QRect &geometry)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromUtf16(name));
+    b->setGeometry(geometry);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QLabel *label(QWidget *parent, const char16_t *name, const QString &text, const QRect &geometry)
+{
+    auto *l = new QLabel(text, parent);
+    if (name)
+        l->setObjectName(QString::fromUtf16(name));
+    l->setGeometry(geometry);
+    return l;
+}
+
+// The places an author keeps books: the home folder, then every mounted
+// volume that holds files (not the kernel's own file systems).
+QList<std::pair<QString, QString>> places()
+{
+    QList<std::pair<QString, QString>> result{{QStringLiteral("主文件夹"), QDir::homePath()}};
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady())
+            continue;
+        const QByteArray type = volume.fileSystemType();
+        if (type == "proc" || type == "sysfs" || type == "devtmpfs" || type == "cgroup2" || type == "overlay"
+            || type == "tmpfs" || type == "devpts" || type == "mqueue")
+            continue;
+        const QString root = volume.rootPath();
+        const QString name = volume.displayName();
+        result.append({name == root ? root : name + QStringLiteral(" (") + root + u')', root});
+    }
+    return result;
+}
+
+} // namespace
+
+WorksPanel::WorksPanel(Workbench &workbench, QObject *parent)
+    : QObject(parent)
+    , m_workbench(workbench)
+    , m_model(new fields::TreeModel(this))
+{
+    if (QWidget *page = workbench.auxiliaryPage(5))
+        buildPage(page);
+    if (QWidget *frame = workbench.frame(QStringLiteral("目录外形框")))
+        buildPanel(frame);
+    workbench.provide<ActiveWork>(this);
+}
+
+void WorksPanel::buildPage(QWidget *page)
+{
+    m_works = new QListWidget(page);
+    m_works->setObjectName(QStringLiteral("目录列表框"));
+    const int pageWidth = page->width() > 200 ? page->width() : 1284;
+    m_works->setGeometry(pageWidth - 130, 4, 125, 140);
+    connect(m_works, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            activate(encode(m_works->item(row)->text()));
+    });
+
+    label(page, nullptr, QStringLiteral("作品名称"), QRect(5, 6, 60, 20));
+    m_nameBox = new QLineEdit(page);
+    m_nameBox->setObjectName(QStringLiteral("作品名称框"));
+    m_nameBox->setGeometry(65, 4, 150, 22);
+    label(page, nullptr, QStringLiteral("作品路径"), QRect(5, 32, 60, 20));
+    m_pathBox = new QLineEdit(page);
+    m_pathBox->setObjectName(QStringLiteral("作品路径框"));
+    m_pathBox->setGeometry(65, 30, 150, 22);
+    QPushButton *save = button(page, u"目录保存按钮", QStringLiteral("保存"), QRect(220, 4, 50, 48));
+    connect(save, &QPushButton::clicked, this, &WorksPanel::saveWork);
+
+    label(page, nullptr, QStringLiteral("当前激活名称："), QRect(5, 58, 100, 20));
+    m_nameLabel = label(page, u"激活名称标签", QString(), QRect(105, 58, 170, 20));
+    label(page, nullptr, QStringLiteral("当前激活路径："), QRect(5, 80, 100, 20));
+    m_pathLabel = label(page, u"激活路径标签", QString(), QRect(105, 80, 170, 20));
+
+    QPushButton *openActive = button(page, u"打开目录按钮", QStringLiteral("打开已激\n活文件夹"), QRect(5, 104, 80, 40));
+    connect(openActive, &QPushButton::clicked, this, [this] {
+        m_workbench.dialogs().openFolder(nativePath(m_folder));
+    });
+    QPushButton *openCollection =
+        button(page, u"打开素材文件夹按钮", QStringLiteral("打开素材文件夹"), QRect(90, 104, 110, 40));
+    connect(openCollection, &QPushButton::clicked, this, [this] {
+        m_workbench.dialogs().openFolder(m_workbench.runDir().path("\\db\\caiji\\"));
+    });
+
+    m_drives = new QComboBox(page);
+    m_drives->setObjectName(QStringLiteral("驱动器框1"));
+    m_drives->setGeometry(280, 4, 200, 22);
+    for (const auto &[name, root] : places())
+        m_drives->addItem(name, root);
+    m_folderModel = new QFileSystemModel(this);
+    m_folderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    m_folderModel->setRootPath(QString());
+    m_folders = new QTreeView(page);
+    m_folders->setObjectName(QStringLiteral("目录框1"));
+    m_folders->setModel(m_folderModel);
+    for (int column = 1; column < m_folderModel->columnCount(); ++column)
+        m_folders->hideColumn(column);
+    m_folders->setHeaderHidden(true);
+    m_folders->setGeometry(280, 30, 200, 114);
+    m_chapters = new QListWidget(page);
+    m_chapters->setObjectName(QStringLiteral("目录内容列表框"));
+    m_chapters->setGeometry(485, 4, 200, 140);
+
+    connect(m_drives, &QComboBox::currentIndexChanged, this,
+            [this](int index) { pickDrive(m_drives->itemData(index).toString()); });
+    connect(m_folders->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    pickFolder(m_folderModel->filePath(current));
+            });
+    pickDrive(m_drives->currentData().toString());
+
+    const std::pair<QWidget *, const char16_t *> tips[] = {
+        {m_works, u"已经保存好的目录表！"},
+        {m_nameBox, u"请写入你的小说作品名！"},
+        {m_pathBox, u"确认小说作品路径！"},
+        {m_drives, u"选择需要查询的路径！"},
+        {m_folders, u"选择需要查询的路径！"},
+        {m_chapters, u"显示查询到的文件夹内容！"},
+    };
+    for (const auto &[control, tip] : tips)
+        m_workbench.addTip(control, QString::fromUtf16(tip));
+    if (auto *controls = m_workbench.service<PanelControls>())
+        controls->registerControl(PanelControl::WorksList, m_works);
+}
+
+void WorksPanel::buildPanel(QWidget *frame)
+{
+    const int w = frame->width() > 0 ? frame->width() : 250;
+    const int h = frame->height() > 0 ? frame->height() : 632;
+    auto *title = label(frame, u"字段组名标签3", QStringLiteral("作品目录"), QRect(30, 3, w - 60, 20));
+    m_tree = new fields::FieldTree(frame);
+    m_tree->setObjectName(QStringLiteral("目录树型框"));
+    m_tree->setTreeModel(m_model);
+    m_tree->setGeometry(30, 25, w - 36, h - 31);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (!m_filling && current.isValid())
+            openChapter();
+    });
+
+    const std::tuple<const char16_t *, const char16_t *, fields::MoveDirection> moves[] = {
+        {u"上按钮", u"上", fields::MoveDirection::Up},
+        {u"下按钮", u"下", fields::MoveDirection::Down},
+        {u"左按钮", u"左", fields::MoveDirection::Left},
+        {u"右按钮", u"右", fields::MoveDirection::Right},
+    };
+    int y = 25;
+    for (const auto &[name, caption, direction] : moves) {
+        QPushButton *b = button(frame, name, QString::fromUtf16(caption), QRect(3, y, 24, 22));
+        connect(b, &QPushButton::clicked, this, [this, d = direction] { move(d); });
+        y += 24;
+    }
+    // The column beside the tree is one character wide: the captions stand
+    // upright.
+    connect(button(frame, u"目录格式保存按钮", QStringLiteral("存\n格\n式"), QRect(3, y + 8, 24, 60)),
+            &QPushButton::clicked, this, &WorksPanel::saveFormat);
+    connect(button(frame, u"目录格式删除按钮", QStringLiteral("删\n格\n式"), QRect(3, y + 72, 24, 60)),
+            &QPushButton::clicked, this, &WorksPanel::deleteFormat);
+
+    if (auto *controls = m_workbench.service<PanelControls>()) {
+        controls->registerControl(PanelControl::WorksTree, m_tree);
+        controls->registerControl(PanelControl::WorksTitle, title);
+    }
+}
+
+void WorksPanel::fillWorksList()
+{
+    if (!m_works)
+        return;
+    const QSignalBlocker quiet(m_works);
+    m_works->clear();
+    for (const Gbk &name : workNames(m_workbench.runDir()))
+        m_works->addItem(decode(name));
+}
+
+void WorksPanel::setIcons(const QList<QIcon> &icons)
+{
+    if (m_tree)
+        m_tree->setIcons(icons, 16);
+}
+
+void WorksPanel::saveWork()
+{
+    const Gbk name = encode(m_nameBox->text());
+    if (!isValidWorkName(name)) {
+        m_workbench.dialogs().error(QStringLiteral("错误"),
+                                    QStringLiteral("作品名称不能含有“/”或“\\”，目录没有保存。"));
+        return;
+    }
+    if (!works::saveWork(m_workbench.runDir(), name, encode(m_pathBox->text()))) {
+        m_workbench.dialogs().error(QStringLiteral("错误"), QStringLiteral("目录保存失败！"));
+        return;
+    }
+    m_workbench.dialogs().information(QStringLiteral("信息："), QStringLiteral("保存完了！"));
+    fillWorksList();
+}
+
+void WorksPanel::activate(const Gbk &name)
+{
+    const Activation work = works::activate(m_workbench.runDir(), name);
+    m_name = name;
+    m_folder = work.folder;
+    m_active = true;
+    if (m_nameLabel) {
+        m_nameLabel->setText(decode(name));
+        m_pathLabel->setText(decode(work.folder));
+    }
+    m_filling = true;
+    m_model->setRecords(work.chapters);
+    if (m_tree)
+        m_tree->setCurrentItem(-1);
+    m_filling = false;
+}
+
+void WorksPanel::openChapter()
+{
+    auto *document = m_workbench.service<CurrentDocument>();
+    const int current = m_tree->currentItem();
+    if (!document || current < 0)
+        return;
+    document->setAutoSave(false);
+    const Gbk caption = m_model->caption(current);
+    const std::optional<QString> path = chapterPath(m_folder, caption);
+    if (!path)
+        return;
+    if (document->changedSinceLoad() && document->askToSave())
+        return;
+    if (document->load(*path))
+        document->setWorksMode(decode(caption + ".txt"));
+}
+
+void WorksPanel::move(fields::MoveDirection direction)
+{
+    // While the subtree is taken out and put back, the view moves its
+    // current item on its own; only the moved chapter opens.
+    m_filling = true;
+    const std::optional<int> current = fields::moveItem(*m_model, m_tree->currentItem(), direction);
+    if (current)
+        m_tree->setCurrentItem(-1);
+    m_filling = false;
+    if (!current) {
+        m_workbench.dialogs().information(QStringLiteral("提示"), fields::moveRefusalText(direction));
+        return;
+    }
+    m_tree->setCurrentItem(*current);
+}
+
+void WorksPanel::saveFormat()
+{
+    // The entry selected in the works list names the file, as the button
+    // sits beside the tree of that work.
+    QListWidgetItem *selected = m_works ? m_works->currentItem() : nullptr;
+    if (!selected)
+        return;
+    works::saveFormat(m_workbench.runDir(), encode(selected->text()), m_model->records());
+}
+
+void WorksPanel::deleteFormat()
+{
+    if (m_active)
+        works::deleteFormat(m_workbench.runDir(), m_name);
+}
+
+void WorksPanel::pickDrive(const QString &root)
+{
+    if (root.isEmpty() || !m_folders)
+        return;
+    m_folders->setRootIndex(m_folderModel->setRootPath(root));
+}
+
+void WorksPanel::pickFolder(const QString &folder)
+{
+    const PickedFolder picked = works::pickFolder(gbkPath(folder));
+    m_pathBox->setText(decode(picked.pathBox));
+    m_nameBox->setText(decode(picked.nameBox));
+    m_chapters->clear();
+    for (const Gbk &chapter : picked.chapters)
+        m_chapters->addItem(decode(chapter));
+}
+
+} // namespace wensi::works

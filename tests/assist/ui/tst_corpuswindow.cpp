@@ -1,0 +1,49 @@
+// The collection page inside the real main window, on the bundled data.
+
+#include "shell/ui/mainwindow.h"
+
+#include "scripteddialogs.h"
+#include "testrundir.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+using namespace wensi;
+
+class TestCorpusWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void bundledCategoryFollowsTheTyping();
+};
+
+void TestCorpusWindow::bundledCategoryFollowsTheTyping()
+{
+    test::TestRunDir dir(test::TestRunDir::BundledData);
+    test::ScriptedDialogs dialogs;
+    shell::MainWindow window(dir.runDir(), dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *categories = window.findChild<QListWidget *>(QStringLiteral("采集目录列表框"));
+    auto *results = window.findChild<QPlainTextEdit *>(QStringLiteral("监控采集框"));
+    QVERIFY(categories && results);
+    QCOMPARE(categories->currentItem()->text(), QStringLiteral("写景"));
+
+    window.showAuxiliary(4);
+    QTest::mouseClick(categories->viewport(), Qt::LeftButton, {}, categories->visualItemRect(categories->item(0)).center());
+    window.findChild<QComboBox *>(QStringLiteral("取字框"))->setCurrentText(QStringLiteral("2"));
+    for (const QChar c : QStringLiteral("天空"))
+        QTest::sendKeyEvent(QTest::Click, window.editor(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("采集内容标签"))->text(), QStringLiteral("天空"));
+    const QStringList lines = results->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() >= 3);
+    for (const QString &line : lines)
+        QVERIFY2(line.contains(QStringLiteral("天空")), qPrintable(line));
+}
+
+QTEST_MAIN(TestCorpusWindow)
+#include "tst_corpuswindow.moc"
