@@ -8,6 +8,8 @@
 
 #include "common/ui/editorops.h"
 #include "common/ui/seams/auxiliarypanel.h"
+#include "common/ui/seams/changesteps.h"
+#include "common/ui/seams/typingfollowers.h"
 #include "common/ui/seams/currentdocument.h"
 #include "common/ui/seams/fieldannotations.h"
 #include "common/ui/seams/statusfields.h"
@@ -96,6 +98,28 @@ struct KeptAnnotations : FieldAnnotations
     void showAnnotationFor(const Gbk &caption) override { shown.append(caption); }
 };
 
+// Each step of the pass, as a stand-in sees the window when it is called.
+struct PassRecorder : ContinuationFollower, CollectionFollower, ChangeBackup, ChangeSaving
+{
+    Fixture *f = nullptr;
+    QStringList steps;
+    QString seen()
+    {
+        return f->label() + u'|' + f->field(StatusField::Monitor) + u'|' + f->field(StatusField::LineCount) + u'|'
+               + f->field(StatusField::Task) + u'|' + QString::number(f->dialogs.shown.size());
+    }
+    void followTyping(const Gbk &preceding) override { steps << QStringLiteral("follow ") + decode(preceding) + u' ' + seen(); }
+    void setMonitorDriven(bool) override {}
+    void backUp() override { steps << QStringLiteral("backup ") + seen(); }
+    void textChanged() override { steps << QStringLiteral("save ") + seen(); }
+};
+
+struct ContinuationStep : ContinuationFollower
+{
+    PassRecorder *r;
+    void followTyping(const Gbk &p) override { r->steps << QStringLiteral("continuation:"); r->followTyping(p); }
+};
+
 } // namespace
 
 class TestMonitorWindow : public QObject
@@ -103,6 +127,7 @@ class TestMonitorWindow : public QObject
     Q_OBJECT
 private slots:
     void panelStartsAsItShould();
+    void passRunsItsStepsInOrder();
     void bundledLibrariesAnswerAtFirstStart();
     void modeLooksUp_data();
     void modeLooksUp();
@@ -159,6 +184,31 @@ void TestMonitorWindow::panelStartsAsItShould()
     QVERIFY(taskFrame->isVisible());
     QVERIFY(taskFrame->isAncestorOf(f.child<QLineEdit>(u"任务框")));
     QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestMonitorWindow::passRunsItsStepsInOrder()
+{
+    Fixture f;
+    PassRecorder r;
+    r.f = &f;
+    ContinuationStep continuation;
+    continuation.r = &r;
+    f.window.provide<ContinuationFollower>(&continuation);
+    f.window.provide<CollectionFollower>(&r);
+    f.window.provide<ChangeBackup>(&r);
+    f.window.provide<ChangeSaving>(&r);
+    f.child<QLineEdit>(u"任务框")->setText(QStringLiteral("1"));
+    f.type(QStringLiteral("天"));
+    // The continuation sees the old label and fields, the collection the new
+    // monitor key and field but the old line count; the backup and the save
+    // come last, after the task has run out and said so.
+    QCOMPARE(r.steps, (QStringList{QStringLiteral("continuation:"), QStringLiteral("follow 天 |||1|0"),
+                                   QStringLiteral("follow 天 天|天 tian||1|0"), QStringLiteral("backup 天|天 tian|1|0|1"),
+                                   QStringLiteral("save 天|天 tian|1|0|1")}));
+    f.window.provide<ContinuationFollower>(nullptr);
+    f.window.provide<CollectionFollower>(nullptr);
+    f.window.provide<ChangeBackup>(nullptr);
+    f.window.provide<ChangeSaving>(nullptr);
 }
 
 void TestMonitorWindow::bundledLibrariesAnswerAtFirstStart()
