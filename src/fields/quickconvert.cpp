@@ -44,7 +44,7 @@ bool matchesEmpty(const QRegularExpression &re, const QString &text)
 {
     if (re.match(QString()).hasMatch())
         return true;
-    auto it = re.globalMatch(text);
+    auto it = re.globalMatch(text, 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
     while (it.hasNext()) {
         if (it.next().capturedLength() == 0)
             return true;
@@ -92,8 +92,11 @@ ConvertResult convertText(const RunDir &runDir, const Gbk &rulesText, const Gbk 
             report(badCodeText(rule->line));
             continue;
         }
+        // Decoded text is always valid UTF-16: without this each match would
+        // check the whole text again, in time that grows with it.
+        constexpr auto valid = QRegularExpression::DontCheckSubjectStringMatchOption;
         qsizetype count = 0;
-        for (auto it = re.globalMatch(work); it.hasNext(); it.next())
+        for (auto it = re.globalMatch(work, 0, QRegularExpression::NormalMatch, valid); it.hasNext(); it.next())
             ++count;
         // Each draw replaces the first match of the current text. Before the
         // line the last draw put in there is none (that was the first
@@ -114,7 +117,7 @@ ConvertResult convertText(const RunDir &runDir, const Gbk &rulesText, const Gbk 
                 report(drawErrorText(rule->target));
             // The drawn line goes in as it is: "$1" or "\" in a library line
             // have no meaning here.
-            const QRegularExpressionMatch m = re.match(work, searchFrom);
+            const QRegularExpressionMatch m = re.match(work, searchFrom, QRegularExpression::NormalMatch, valid);
             if (!m.hasMatch())
                 continue;
             const QString line = decode(draw.line);
