@@ -91,7 +91,7 @@ private slots:
     void accountLists()
     {
         QCOMPARE(accountPackNames("1::zi001::x\r\nnothing\r\n2::zi\\..\r\n::\r\n"),
-                 (QList<Gbk>{"zi001", "zi\\..", ""}));
+                 (QList<Gbk>{"zi001", "zi\\.."}));
         QVERIFY(accountPackNames("<html>::a::b").isEmpty());
         QVERIFY(accountPackNames("").isEmpty());
     }
