@@ -4,6 +4,8 @@
 #include "cloud/ui/cloudclient.h"
 
 #include "common/files.h"
+#include "fields/ui/annotationpanel.h"
+#include "swap/ui/swappanel.h"
 #include "common/ui/seams/importbox.h"
 #include "common/ui/seams/templatepacks.h"
 #include "scripteddialogs.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -339,6 +342,47 @@ private slots:
         QCOMPARE(s.c<QLabel>(u"续写包名标签")->text(), QString());
         s.client->followTyping(encode(QStringLiteral("他")));
         QCOMPARE(box->toPlainText(), QString());
+    }
+
+    // The swap page and the annotation view ask the client for what they
+    // show.
+    void swapPageAndAnnotationView()
+    {
+        test::TestRunDir dir;
+        test::ScriptedDialogs dialogs;
+        Bench bench(dir.runDir(), dialogs);
+        swap::SwapPanel swaps(bench); // offers the swap page in place of the stand-in
+        fields::AnnotationPanel annotations(bench);
+        auto *name = bench.control<QLineEdit>(QStringLiteral("当前字段编辑框"));
+        auto *lookUp = bench.control<QPushButton>(QStringLiteral("注释网络查询按钮"));
+        auto *text = bench.control<QTextEdit>(QStringLiteral("字段解释编辑框"));
+        auto *table = bench.control<QPlainTextEdit>(QStringLiteral("对换词表框"));
+        auto *fetch = bench.control<QPushButton>(QStringLiteral("对换词表导入按钮"));
+
+        // Signed out (the client is there but nobody signed in).
+        CloudClient client(bench, settingsFor(m_server->siteRoot()));
+        name->setText(QStringLiteral("江湖"));
+        QTest::mouseClick(lookUp, Qt::LeftButton);
+        QTest::mouseClick(fetch, Qt::LeftButton);
+        QCOMPARE(dialogs.messages(), (QStringList{QStringLiteral("信息：|请登陆账户使用"), QStringLiteral("提示|请先登录账户！")}));
+        QCOMPARE(text->toPlainText(), QString());
+
+        bench.control<QLineEdit>(QStringLiteral("账号编辑框"))->setText(QStringLiteral("测试员"));
+        bench.control<QLineEdit>(QStringLiteral("密码编辑框"))->setText(QString::fromLatin1(m_code));
+        QTest::mouseClick(bench.control<QPushButton>(QStringLiteral("登录按钮")), Qt::LeftButton);
+        QVERIFY(client.signedIn());
+
+        QTest::mouseClick(lookUp, Qt::LeftButton);
+        QCOMPARE(text->toPlainText(), QStringLiteral("旧时指四方各地，也指隐士的居处，今多指武侠世界。"));
+        QCOMPARE(bench.control<QProgressBar>(QStringLiteral("字段转换进度条"))->value(), 10);
+        QVERIFY(lookUp->isEnabled());
+
+        bench.control<QLineEdit>(QStringLiteral("云对换词名框"))->setText(QStringLiteral("hu001"));
+        QTest::mouseClick(fetch, Qt::LeftButton);
+        QVERIFY(table->toPlainText().contains(u'|'));
+        bench.control<QLineEdit>(QStringLiteral("云对换词名框"))->setText(QStringLiteral("hu404"));
+        QTest::mouseClick(fetch, Qt::LeftButton);
+        QCOMPARE(table->toPlainText(), QStringLiteral("无查询数据"));
     }
 
     void undoRightAfterStartEmptiesTheBox()
