@@ -385,6 +385,26 @@ private slots:
         QCOMPARE(table->toPlainText(), QStringLiteral("无查询数据"));
     }
 
+    // Catalogue descriptions are folder names only when they name one
+    // folder inside "\moban\m\"; the archive behind them is a stranger's.
+    void hostileTemplateEntries()
+    {
+        test::FakeServer server(test::FakeServer::Mode::Page, "0001..\r\n0002../../evil\r\n0003mo\\x\r\n0004mo001ok");
+        Setup s(server.siteRoot());
+        QTest::mouseClick(s.c<QPushButton>(u"模板载入按钮"), Qt::LeftButton);
+        for (const char16_t *slot : {u"启动按钮1", u"启动按钮2", u"启动按钮3"})
+            QTest::mouseClick(s.c<QPushButton>(slot), Qt::LeftButton);
+        QVERIFY(filesBelow(s.dir.runDir().root()).isEmpty());
+        QVERIFY(!QFileInfo::exists(s.dir.path("\\moban")));
+        // A plain name gets its folder; the page it fetched is no archive,
+        // so the folder stays empty and counts as present.
+        QTest::mouseClick(s.c<QPushButton>(u"启动按钮4"), Qt::LeftButton);
+        QVERIFY(QFileInfo(s.dir.path("\\moban\\m\\mo001ok")).isDir());
+        QVERIFY(filesBelow(s.dir.runDir().root()).isEmpty());
+        QCOMPARE(s.c<QLineEdit>(u"说明框4")->palette().color(QPalette::Text), QColor(0, 0, 255));
+        QVERIFY(s.bench.opened.isEmpty());
+    }
+
     void undoRightAfterStartEmptiesTheBox()
     {
         Setup s(m_server->siteRoot());
