@@ -231,11 +231,13 @@ void AnnotationPanel::pasteText()
 void AnnotationPanel::lookUpOnline()
 {
     const auto *account = m_workbench.service<CloudAccount>();
-    auto *library = m_workbench.service<CloudLibrary>();
-    if (!account || !account->signedIn() || !library) {
+    if (!account || !account->signedIn()) {
         m_workbench.dialogs().information(QStringLiteral("信息："), QStringLiteral("请登陆账户使用"));
         return;
     }
+    auto *library = m_workbench.service<CloudLibrary>();
+    if (!library)
+        return;
     // The progress bar runs 0, 5, 10 over the request and the reading; the
     // text is shown, not saved ("本地保存" keeps it).
     m_progress->setValue(0);

@@ -111,11 +111,13 @@ void SwapPanel::fetch()
         return;
     }
     const auto *account = m_workbench.service<CloudAccount>();
-    auto *library = m_workbench.service<CloudLibrary>();
-    if (!account || !account->signedIn() || !library) {
+    if (!account || !account->signedIn()) {
         m_workbench.dialogs().information(QStringLiteral("提示"), QStringLiteral("请先登录账户！"));
         return;
     }
+    auto *library = m_workbench.service<CloudLibrary>();
+    if (!library)
+        return;
     m_table->setPlainText(editorops::toEditorText(library->swapPack(encode(m_name->text()))));
 }
 
