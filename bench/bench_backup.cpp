@@ -6,12 +6,12 @@
 // on the writer's thread. The same with automatic saving on as well.
 //
 // The three settings take turns in rounds of a few keystrokes, so that a
-// busy machine weighs on each of them alike. Target: the backup adds less
-// than one frame (16 ms) to the keystroke, and its snapshot on the
-// user-interface thread stays under a millisecond. Under 16 ms in all is out
-// of the backup's reach on a large chapter: QTextEdit lays the document out
-// again after every change, in time that grows with the chapter (about
-// 150 ms a keystroke at 20 MB), and the reference shows that cost.
+// busy machine weighs on each of them alike. Target: with backups on, the
+// keystroke takes less than one frame (16 ms) at p99 on both chapters, and
+// the backup's snapshot on the user-interface thread stays under a
+// millisecond. The editor lays out only the paragraph a keystroke changed,
+// so the keystroke costs about the same at 200 KB and at 20 MB; it grows
+// with the length of that paragraph, as the whole paragraph is set again.
 #include "benchutil.h"
 
 #include "common/files.h"
@@ -72,14 +72,18 @@ Gbk chapter(qsizetype size)
     return text;
 }
 
+// The author types lines like those of the chapter: forty characters, then
+// Enter (timed as well).
 double keystroke(QTextEdit *editor, int i)
 {
-    const QString character(QChar(char16_t(u'一' + i % 64)));
+    const bool enter = i % 41 == 40;
+    const QString character = enter ? QString() : QString(QChar(char16_t(u'一' + i % 64)));
+    const int key = enter ? Qt::Key_Return : Qt::Key_unknown;
     QElapsedTimer timer;
     timer.start();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, character);
     QApplication::sendEvent(editor, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, character);
     QApplication::sendEvent(editor, &release);
     QCoreApplication::processEvents();
     return double(timer.nsecsElapsed()) / 1e6;
@@ -169,7 +173,8 @@ int main(int argc, char *argv[])
             }
         }
 
-        std::printf("\nchapter of %lld bytes (loaded in %.0f ms), %d keystrokes per setting, typed in the middle:\n",
+        std::printf("\nchapter of %lld bytes (loaded in %.0f ms), %d keystrokes per setting, typed in the middle in lines of "
+                    "40:\n",
                     qlonglong(size), loadMs, rounds * perRound);
         std::printf("  %-34s %10s %10s %10s\n", "per keystroke", "p50 ms", "p99 ms", "worst ms");
         std::array<Figures, 3> f;
@@ -182,14 +187,14 @@ int main(int argc, char *argv[])
                     qlonglong(written));
         // The backup's own share of the keystroke is the snapshot; the rest
         // of any difference is the writer's thread competing for the
-        // processor, which shows in the median more steadily than in p99.
+        // processor.
         const double addedP50 = f[Backups].p50 - f[Off].p50;
         const double addedP99 = f[Backups].p99 - f[Off].p99;
-        const bool met = snapshotUs < 1000 && addedP50 < 16.0;
-        std::printf("  added by backups: p50 %+.2f ms, p99 %+.2f ms (target: p50 < 16 ms added, snapshot < 1 ms) %s\n", addedP50,
-                    addedP99, met ? "ok" : "MISSED");
-        std::printf("  p99 under 16 ms with backups on: %s\n",
-                    f[Backups].p99 < 16.0 ? "yes" : "no: the editor's own keystroke (the reference) is slower than that");
+        std::printf("  added by backups: p50 %+.2f ms, p99 %+.2f ms\n", addedP50, addedP99);
+        const bool met = snapshotUs < 1000 && f[Backups].p99 < 16.0;
+        std::printf("  p99 with backups on %.2f ms beside %.2f ms with them off (target: under 16 ms, snapshot under "
+                    "1 ms) %s\n",
+                    f[Backups].p99, f[Off].p99, met ? "ok" : "MISSED");
         ok = ok && met;
         backups->resetFolder();
     }

@@ -1,5 +1,8 @@
 // The quick conversion of a 200 KB chapter under a field tree of 50 code
 // rules and 200 word rules with 9 tag passes, against its budget of 1 s.
+// Then one code rule over a chapter dense with its code, at n and at 4n
+// codes: each code is one draw, so four times the codes take about four
+// times as long (sixteen, were each draw to search the text from its start).
 
 #include "benchutil.h"
 
@@ -52,5 +55,22 @@ int main(int argc, char *argv[])
     fields::ConvertOptions options;
     options.passes = 9;
     const double ms = bench::bestOf(3, [&] { fields::convertText(runDir, rulesText, chapter, options); });
-    return bench::report("quick conversion, 200 KB, 50+200 rules, 9 passes", ms, "budget 1 s", 1000.0, 1.0) ? 0 : 1;
+    bool ok = bench::report("quick conversion, 200 KB, 50+200 rules, 9 passes", ms, "budget 1 s", 1000.0, 1.0);
+
+    const auto dense = [&](int codes) {
+        Gbk text;
+        for (int i = 0; i < codes; ++i)
+            text += encode(QStringLiteral("他说【k7】")) + (i % 8 == 7 ? "\r\n" : "");
+        return text;
+    };
+    const Gbk codeRule = encode(QStringLiteral("【k7】|[k7]"));
+    fields::ConvertOptions noPasses;
+    noPasses.passes = 0;
+    const int fewer = 5000;
+    const Gbk small = dense(fewer);
+    const Gbk large = dense(4 * fewer);
+    const double smallMs = bench::bestOf(3, [&] { fields::convertText(runDir, codeRule, small, noPasses); });
+    const double largeMs = bench::bestOf(3, [&] { fields::convertText(runDir, codeRule, large, noPasses); });
+    ok = bench::report("one code rule, 20000 codes", largeMs, "the same, 5000 codes", smallMs, 6.0) && ok;
+    return ok ? 0 : 1;
 }

@@ -89,6 +89,7 @@ QString adminUsage()
     return QStringLiteral(
         "  account add NAME                      new account; prints its access code (the password)\n"
         "  account reset NAME                    new access code for an account\n"
+        "  account remove NAME                   remove an account and its pack list\n"
         "  account list                          the account names\n"
         "  account grant NAME TYPE PACK          add a pack to an account's list (TYPE zi mo xu hu)\n"
         "  account revoke NAME TYPE PACK         take it off again\n"
@@ -154,6 +155,8 @@ int runAdminVerb(Library &library, const QStringList &args, QTextStream &out, QT
                 out << QString::fromLatin1(code) << '\n';
             return status;
         }
+        if (sub == u"remove" && rest.size() == 1)
+            return report(err, library.store().removeAccount(gbk(0)) ? QString() : QStringLiteral("no such account"));
         if (sub == u"list" && rest.isEmpty()) {
             for (const Gbk &name : library.store().accounts())
                 out << decode(name) << '\n';

@@ -129,7 +129,7 @@ Reply Library::answer(const Request &request)
 {
     const Target target = splitTarget(request.target);
     if (target.path == "/wensi_zu.php" && m_registrationOpen)
-        return answerRegistration(request, target.rawQuery);
+        return answerRegistration(request);
     if (request.method != "GET" && request.method != "HEAD")
         return errorPage(405);
     if (!target.path.startsWith("/" + kServedFolder + "/"))
@@ -245,9 +245,8 @@ Reply Library::answerFile(const QByteArray &path)
 
 // The page "wensi_zu.php": a form, and the registration it posts. The
 // access code is made here and shown once; only its digest is kept.
-Reply Library::answerRegistration(const Request &request, const QByteArray &rawQuery)
+Reply Library::answerRegistration(const Request &request)
 {
-    Q_UNUSED(rawQuery);
     const QByteArray html = "text/html; charset=GBK";
     if (request.method == "GET" || request.method == "HEAD")
         return {200, html, registrationForm({})};

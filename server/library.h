@@ -60,7 +60,7 @@ private:
     Reply answerRecordQuery(const QByteArray &rawQuery);
     Reply answerListQuery(const QByteArray &rawQuery);
     Reply answerFile(const QByteArray &path);
-    Reply answerRegistration(const Request &request, const QByteArray &rawQuery);
+    Reply answerRegistration(const Request &request);
     QString servedRoot() const;
     QString packPath(const QList<Gbk> &segments) const;
     QString writeServedFile(const QList<Gbk> &segments, const QByteArray &content);

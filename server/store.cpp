@@ -159,6 +159,23 @@ bool Store::setDigest(const Gbk &name, const QByteArray &digest)
     return query.exec() && query.numRowsAffected() == 1;
 }
 
+bool Store::removeAccount(const Gbk &name)
+{
+    QSqlDatabase db = connection();
+    db.transaction();
+    QSqlQuery packs(db);
+    packs.prepare(QStringLiteral("DELETE FROM account_packs WHERE name = ?"));
+    packs.addBindValue(blob(name));
+    QSqlQuery account(db);
+    account.prepare(QStringLiteral("DELETE FROM accounts WHERE name = ?"));
+    account.addBindValue(blob(name));
+    if (!packs.exec() || !account.exec() || account.numRowsAffected() != 1) {
+        db.rollback();
+        return false;
+    }
+    return db.commit();
+}
+
 std::optional<QByteArray> Store::digestOf(const Gbk &name) const
 {
     QSqlQuery query(connection());

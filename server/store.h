@@ -42,6 +42,8 @@ public:
 
     Added addAccount(const Gbk &name, const QByteArray &digest);
     bool setDigest(const Gbk &name, const QByteArray &digest);
+    // Removes the account and the packs it holds.
+    bool removeAccount(const Gbk &name);
     std::optional<QByteArray> digestOf(const Gbk &name) const;
     QList<Gbk> accounts() const;
 

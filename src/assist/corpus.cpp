@@ -6,6 +6,11 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <limits>
 
 namespace wensi::assist {
@@ -87,37 +92,97 @@ LineScan::LineScan(Gbk source, Gbk key)
 {
 }
 
+namespace {
+
+// The first byte occurrence of key at or after from; -1 when there is none.
+// A key of two bytes or more is looked for by its first two bytes sixteen
+// positions at a time, which leaves glibc's memmem far behind on the short
+// keys of the lookup (one or two characters) over a text of megabytes.
+qsizetype findBytes(const char *data, qsizetype size, qsizetype from, const Gbk &key)
+{
+    const qsizetype n = key.size();
+    if (n == 1) {
+        const void *hit = memchr(data + from, key[0], size_t(size - from));
+        return hit ? static_cast<const char *>(hit) - data : -1;
+    }
+    const qsizetype last = size - n; // the last possible start
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(key[0]);
+    const __m128i second = _mm_set1_epi8(key[1]);
+    qsizetype at = from;
+    for (; at + 16 < size && at <= last; at += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + 1));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(next, second))));
+        while (mask) {
+            const qsizetype candidate = at + qCountTrailingZeroBits(mask);
+            if (candidate > last)
+                return -1;
+            if (memcmp(data + candidate + 2, key.constData() + 2, size_t(n - 2)) == 0)
+                return candidate;
+            mask &= mask - 1;
+        }
+    }
+    from = at;
+#endif
+    if (from > last)
+        return -1;
+    const void *hit = memmem(data + from, size_t(size - from), key.constData(), size_t(n));
+    return hit ? static_cast<const char *>(hit) - data : -1;
+}
+
+} // namespace
+
 qsizetype LineScan::next(Gbk &out, qsizetype maxLines)
 {
     const qsizetype size = m_source.size();
     const char *data = m_source.constData();
     qsizetype appended = 0;
+    // m_at is a line start; known is a unit start at or after it, from
+    // which the walk to a candidate goes on, so that each byte of a line is
+    // walked once however many misplaced candidates it holds.
+    qsizetype lineStart = m_at;
+    qsizetype known = m_at;
     while (appended < maxLines && !atEnd()) {
-        // The next aligned occurrence from a line start on; the line around
-        // it is listed unless the key reaches into that line's end.
-        const qsizetype at = text::find(m_source, m_key, m_at);
-        if (at < 0) {
+        const qsizetype hit = findBytes(data, size, known, m_key);
+        if (hit < 0) {
             m_at = size;
             break;
         }
-        const qsizetype newline = m_source.indexOf('\n', at);
-        const qsizetype end = newline < 0 ? size : newline + 1;
-        qsizetype contentEnd = newline < 0 ? size : newline;
-        if (newline >= 0 && contentEnd > 0 && data[contentEnd - 1] == '\r')
+        // A line feed is never part of a character: a candidate on a later
+        // line starts the walk at that line's start.
+        if (const void *lineFeed = memrchr(data + known, '\n', size_t(hit - known))) {
+            lineStart = static_cast<const char *>(lineFeed) - data + 1;
+            known = lineStart;
+            m_at = lineStart;
+        }
+        while (known < hit)
+            known += unitLength(data, size, known);
+        if (known != hit)
+            continue; // the candidate starts inside a character
+        const void *lineFeed = memchr(data + hit, '\n', size_t(size - hit));
+        const qsizetype end = lineFeed ? static_cast<const char *>(lineFeed) - data + 1 : size;
+        qsizetype contentEnd = lineFeed ? end - 1 : size;
+        if (lineFeed && contentEnd > lineStart && data[contentEnd - 1] == '\r')
             --contentEnd;
-        if (at + m_key.size() <= contentEnd) {
-            const qsizetype begin = at > m_at ? m_source.lastIndexOf('\n', at - 1) + 1 : m_at;
-            out.append(data + qMax(begin, m_at), end - qMax(begin, m_at));
+        // A key that reaches into the line end belongs to no line.
+        if (hit + m_key.size() <= contentEnd) {
+            out.append(data + lineStart, end - lineStart);
             ++appended;
         }
-        m_at = end;
+        m_at = lineStart = known = end;
     }
     return appended;
 }
 
 Gbk LineScan::rest()
 {
+    // Room for the whole remaining source up front: only the pages written
+    // are ever touched, while growing the result step by step costs many
+    // times the scan itself on a list of megabytes.
     Gbk out;
+    out.reserve(m_source.size() - m_at);
     next(out, std::numeric_limits<qsizetype>::max());
     return out;
 }

@@ -233,9 +233,19 @@ bool isUnitStart(const Gbk &text, qsizetype pos)
         return pos == 0;
     if (pos >= text.size())
         return pos == text.size();
-    // A line feed can be part of no multi-byte unit, so the walk starts after
-    // the last one before pos instead of at the beginning of a long text.
-    qsizetype at = text.lastIndexOf('\n', pos - 1) + 1;
+    // Bytes below 0x30, 0x3A to 0x3F and 0x7F are no byte of a multi-byte
+    // unit but its first: the walk starts at the last one before pos (a
+    // space, a line end, ASCII punctuation), so that it is short in most
+    // texts. It still reaches back over a run of Chinese without such a
+    // byte: a loop over the positions of a text walks it unit by unit itself.
+    const char *data = text.constData();
+    qsizetype at = pos - 1;
+    while (at > 0) {
+        const auto byte = uchar(data[at]);
+        if (byte < 0x30 || (byte >= 0x3A && byte < 0x40) || byte == 0x7F)
+            break;
+        --at;
+    }
     while (at < pos)
         at += unitLength(text, at);
     return at == pos;

@@ -43,7 +43,8 @@ inline qsizetype unitLength(const Gbk &text, qsizetype pos)
 }
 
 // True when pos is the start of a unit (or the end of the text) when the text
-// is walked from its first byte.
+// is walked from its first byte. Asks back to the last byte that only starts
+// units; not for a loop over every position of a long line.
 bool isUnitStart(const Gbk &text, qsizetype pos);
 
 } // namespace wensi

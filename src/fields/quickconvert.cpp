@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace wensi::fields {
 
 std::optional<QuickRule> parseRule(const Gbk &line)
@@ -93,6 +95,15 @@ ConvertResult convertText(const RunDir &runDir, const Gbk &rulesText, const Gbk 
         qsizetype count = 0;
         for (auto it = re.globalMatch(work); it.hasNext(); it.next())
             ++count;
+        // Each draw replaces the first match of the current text. Before the
+        // line the last draw put in there is none (that was the first
+        // match), so the search goes on from that line: past it in the
+        // chapter when the line holds no match, and in the line itself when
+        // it does. The current text is done + work from pending on; it is
+        // put together again only for a line that matches.
+        QString done;
+        qsizetype pending = 0;
+        qsizetype searchFrom = 0;
         for (qsizetype k = 0; k < count; ++k) {
             if (options.reseedBeforeDraw)
                 Random::instance().seedFromUptime();
@@ -103,21 +114,34 @@ ConvertResult convertText(const RunDir &runDir, const Gbk &rulesText, const Gbk 
                 report(drawErrorText(rule->target));
             // The drawn line goes in as it is: "$1" or "\" in a library line
             // have no meaning here.
-            const QRegularExpressionMatch m = re.match(work);
+            const QRegularExpressionMatch m = re.match(work, searchFrom);
             if (!m.hasMatch())
                 continue;
             const QString line = decode(draw.line);
             // Measured in UTF-16 units, of which a GBK text has at most
             // as many as bytes and at least half as many.
-            if (work.size() - m.capturedLength() + line.size() > tagOptions.maxSize) {
+            const qsizetype size = done.size() + work.size() - pending;
+            if (size - m.capturedLength() + line.size() > tagOptions.maxSize) {
                 report(drawsTooLongText(rule->line));
                 result.stopped = true;
                 break;
             }
-            work.replace(m.capturedStart(), m.capturedLength(), line);
+            done += QStringView(work).mid(pending, m.capturedStart() - pending);
+            done += line;
+            pending = m.capturedEnd();
+            searchFrom = pending;
+            if (re.match(line).hasMatch()) {
+                searchFrom = done.size() - line.size();
+                done += QStringView(work).mid(pending);
+                work = std::move(done);
+                done.clear();
+                pending = 0;
+            }
         }
-        if (count > 0)
-            text = encode(work);
+        if (count > 0) {
+            done += QStringView(work).mid(pending);
+            text = encode(done);
+        }
         if (result.stopped)
             break;
         if (progress.passRange)

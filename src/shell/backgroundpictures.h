@@ -21,13 +21,15 @@ Gbk stillFolder(const Gbk &type);
 Gbk movingPicture(const Gbk &number);
 Gbk stillPicture(const Gbk &type, const Gbk &number);
 
-// The most copies a moving picture is tiled into. A picture of a few pixels
-// would otherwise make hundreds of thousands; at the bound the last columns
-// are left out (copies are placed column by column from the left), so the
-// picture still starts at the top left and the window stays fluid: the
-// backdrop draws every frame as one tiled fill whatever the count (see
-// bench_backdrop for the frame rate at the bound).
-inline constexpr int kMaxTiles = 4096;
+// The most copies a moving picture is tiled into: a picture of a pixel would
+// otherwise make two million on a large screen. The copies of a frame are
+// painted as one tiled fill, so a frame costs what the covered area costs,
+// not what the count does; the bound keeps the list of places and the
+// covered area small for tiny pictures, and lets every picture of 6 by 6
+// pixels or more cover a 1920 by 1080 screen. At the bound the last columns
+// are left out (copies are placed column by column from the left).
+// bench_backdrop measures a frame and a keystroke at the bound.
+inline constexpr int kMaxTiles = 65536;
 
 // The places of the copies of a w by h picture over a screen: columns at
 // x = 0, w, ..., c·w with c = screen width / w, rows at y = 0, h, ..., r·h

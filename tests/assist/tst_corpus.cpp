@@ -76,12 +76,13 @@ void TestCorpus::stepsGiveTheWholeResult()
     QFETCH(int, step);
     const QList<Gbk> pieces = {g(u"蛋"), g(u"担"), g(u"暗"), g(u"乗"), QByteArray("\\"), QByteArray("\r\n"),
                                QByteArray("\n"), g(u"天"), QByteArray("a")};
-    const QList<Gbk> keys = {g(u"暗"), QByteArray("\\"), g(u"天暗"), QByteArray("a"), g(u"担暗")};
+    const QList<Gbk> keys = {g(u"暗"), QByteArray("\\"), g(u"天暗"), QByteArray("a"), g(u"担暗"), "a" + g(u"暗"),
+                             g(u"乗") + "a"};
     std::mt19937 engine(7);
     const auto between = [&engine](int a, int b) { return std::uniform_int_distribution<int>(a, b)(engine); };
     for (int round = 0; round < 200; ++round) {
         Gbk source;
-        const int length = between(0, 60);
+        const int length = between(0, 200);
         for (int i = 0; i < length; ++i)
             source += pieces.at(between(0, int(pieces.size()) - 1));
         const Gbk key = keys.at(between(0, int(keys.size()) - 1));

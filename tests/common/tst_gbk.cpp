@@ -171,6 +171,13 @@ void TestGbk::unitStart()
     QVERIFY(!isUnitStart(text, 6));
     QVERIFY(isUnitStart(text, 7));
     QVERIFY(isUnitStart(text, 8));
+    // After punctuation the walk starts there: the second 暗 is found whole,
+    // and its trail byte is no start, "@" (0x40) as a trail byte neither.
+    const QByteArray punctuated("\xb0\xb5,\xb0\xb5\x81\x40");
+    QVERIFY(isUnitStart(punctuated, 3));
+    QVERIFY(!isUnitStart(punctuated, 4));
+    QVERIFY(isUnitStart(punctuated, 5));
+    QVERIFY(!isUnitStart(punctuated, 6));
 }
 
 void TestGbk::everySingleByteRoundTrips()

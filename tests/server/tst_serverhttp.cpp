@@ -106,7 +106,6 @@ private slots:
     void aStalledClientHoldsNoOneUp();
     void registersThroughTheForm();
     void logsEachRequestOnOneLineAndStopsOnTerm();
-    void listensOnLoopbackByDefault();
 };
 
 void TestServerHttp::answersTheProtocol()
@@ -114,6 +113,8 @@ void TestServerHttp::answersTheProtocol()
     Fixture f;
     TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path());
     QVERIFY(server.isRunning());
+    // Nobody beyond this machine, unless --listen says so.
+    QVERIFY(server.siteRoot().startsWith("http://127.0.0.1:"));
     QNetworkAccessManager net;
     const QByteArray base = server.baseUrl();
     const QByteArray name = pct(g(u"张三"));
@@ -273,14 +274,6 @@ void TestServerHttp::logsEachRequestOnOneLineAndStopsOnTerm()
     QVERIFY2(lines.at(1).contains("/cc_data_zi/quan/%CC%EC%0a"), lines.at(1).constData());
     // The digest a reply carried never reaches the log.
     QVERIFY(!server.log().contains(passwordDigest(f.code)));
-}
-
-void TestServerHttp::listensOnLoopbackByDefault()
-{
-    Fixture f;
-    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path());
-    QVERIFY(server.isRunning());
-    QVERIFY(server.siteRoot().startsWith("http://127.0.0.1:"));
 }
 
 QTEST_GUILESS_MAIN(TestServerHttp)

@@ -171,6 +171,15 @@ void TestServerLibrary::accessCodesAreRandomAndOnlyTheirDigestIsKept()
     QVERIFY(fresh != first);
     QCOMPARE(f.recordQuery("alpha"), passwordDigest(fresh));
     QVERIFY(!f.library.resetAccount("nobody", &fresh).isEmpty());
+
+    // A removed account answers nothing, and a new one of its name starts
+    // without the old one's packs.
+    QVERIFY(f.library.grant("alpha", "zi", "zi001").isEmpty());
+    QVERIFY(f.library.store().removeAccount("alpha"));
+    QVERIFY(!f.library.store().removeAccount("alpha"));
+    QVERIFY(f.recordQuery("alpha").startsWith('<'));
+    f.addAccount("alpha");
+    QVERIFY(f.library.store().packsOf("alpha", "zi").isEmpty());
 }
 
 void TestServerLibrary::accountPackLists()

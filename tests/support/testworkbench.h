@@ -15,11 +15,15 @@
 #include <QFrame>
 #include <QHash>
 #include <QMenu>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace wensi::test {
 
@@ -88,6 +92,12 @@ public:
     // The auxiliary panel: its frame, shown on a page of its tab control.
     void showPage(int page) override
     {
+        if (shownPage() == page) {
+            for (const auto &[context, reopened] : m_reopenWatchers) {
+                if (context)
+                    reopened(page);
+            }
+        }
         QWidget *panel = m_frames.value(QStringLiteral("第二辅助外形框"));
         panel->show();
         panel->raise();
@@ -96,6 +106,10 @@ public:
     int shownPage() const override
     {
         return m_frames.value(QStringLiteral("第二辅助外形框"))->isHidden() ? -1 : m_auxiliary->currentIndex();
+    }
+    void watchReopening(QObject *context, std::function<void(int page)> reopened) override
+    {
+        m_reopenWatchers.emplace_back(context, std::move(reopened));
     }
 
     void setField(StatusField field, const QString &text) override
@@ -150,6 +164,7 @@ protected:
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
     std::array<QString, size_t(StatusField::Description) + 1> m_fields;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(int)>>> m_reopenWatchers;
 };
 
 } // namespace wensi::test

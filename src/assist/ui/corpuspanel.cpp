@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include <cmath>
@@ -40,11 +41,21 @@ constexpr qsizetype kBatchLines = 40;
 // through a cursor of its own so that the editor's selection never moves.
 Gbk precedingText(const QTextEdit *editor)
 {
-    const int caret = editor->textCursor().position();
+    // While the document is being replaced the editor's cursor may still
+    // stand where the old text ended.
+    const int caret = qBound(0, editor->textCursor().position(), editor->document()->characterCount() - 1);
     QTextCursor cursor(editor->document());
     cursor.setPosition(qMax(0, caret - 20));
     cursor.setPosition(caret, QTextCursor::KeepAnchor);
-    return editorops::fromEditorText(cursor.selectedText());
+    QString text = cursor.selectedText();
+    // Half of a character outside the Basic Multilingual Plane is no text.
+    if (!text.isEmpty() && text.front().isLowSurrogate())
+        text.remove(0, 1);
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return editorops::fromEditorText(text);
 }
 
 } // namespace
@@ -59,7 +70,8 @@ CorpusPanel::CorpusPanel(Workbench &workbench, QObject *parent)
     if (QWidget *page = workbench.auxiliaryPage(AuxiliaryPanel::Collection))
         buildPage(page);
     if (QTextEdit *editor = workbench.editor())
-        connect(editor->document(), &QTextDocument::contentsChange, this, &CorpusPanel::editorChanged);
+        m_ownFollowing = connect(editor->document(), &QTextDocument::contentsChange, this, &CorpusPanel::editorChanged);
+    workbench.provide<CollectionFollower>(this);
 }
 
 void CorpusPanel::buildPage(QWidget *page)
@@ -95,9 +107,11 @@ void CorpusPanel::buildPage(QWidget *page)
     advice->setWordWrap(true);
     advice->setGeometry(page->width() - 396, 4, 392, 140);
 
-    m_results = new QTextEdit(page);
+    // A plain-text box lays out only the lines in view: the list may run to
+    // tens of thousands of lines, and a rich-text layout of all of them would
+    // cost seconds after each keystroke.
+    m_results = new QPlainTextEdit(page);
     m_results->setObjectName(QStringLiteral("监控采集框"));
-    m_results->setAcceptRichText(false);
     m_results->setGeometry(272, 4, qMax(120, page->width() - 272 - 784), 140);
     m_results->setPlainText(kUsageNote);
     m_preview = new QTextEdit(page);
@@ -214,16 +228,33 @@ int CorpusPanel::keyLength() const
 void CorpusPanel::editorChanged()
 {
     const auto *auxiliary = m_workbench.service<AuxiliaryPanel>();
-    if (m_results && auxiliary && auxiliary->shownPage() == AuxiliaryPanel::Collection)
-        lookup();
+    if (m_results && auxiliary && auxiliary->shownPage() == AuxiliaryPanel::Collection) {
+        lookup(precedingText(m_workbench.editor()));
+        m_lookedUpRevision = m_workbench.editor()->document()->revision();
+    }
 }
 
-void CorpusPanel::lookup()
+void CorpusPanel::followTyping(const Gbk &preceding)
+{
+    // From the monitor's first pass on, the monitor drives the lookup; the
+    // change that brought that pass may have been looked up already.
+    if (m_ownFollowing) {
+        disconnect(m_ownFollowing);
+        m_ownFollowing = {};
+        if (m_workbench.editor()->document()->revision() == m_lookedUpRevision)
+            return;
+    }
+    const auto *auxiliary = m_workbench.service<AuxiliaryPanel>();
+    if (m_results && auxiliary && auxiliary->shownPage() == AuxiliaryPanel::Collection)
+        lookup(preceding);
+}
+
+void CorpusPanel::lookup(const Gbk &preceding)
 {
     if (!m_results)
         return;
     m_fill.stop();
-    const Gbk key = collectionKey(precedingText(m_workbench.editor()), keyLength());
+    const Gbk key = collectionKey(preceding, keyLength());
     m_keyLabel->setText(decode(key));
     m_results->clear();
     QTextCursor cursor(m_results->document());

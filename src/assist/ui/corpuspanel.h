@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assist/corpus.h"
+#include "common/ui/seams/typingfollowers.h"
 
 #include <QObject>
 #include <QTextBlockFormat>
@@ -12,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QPlainTextEdit;
 class QTextEdit;
 
 namespace wensi {
@@ -28,7 +30,11 @@ namespace wensi::assist {
 // first screenful in the keystroke's own event, the rest in batches from a
 // zero timer, so typing, painting and scrolling go on while a long list
 // fills. The next keystroke drops a fill that is still running.
-class CorpusPanel : public QObject
+//
+// The typing monitor hands it the text before the caret at its step of the
+// pass (CollectionFollower); where no monitor runs, the panel follows the
+// editor's document itself. Either way a change is looked up once.
+class CorpusPanel : public QObject, public CollectionFollower
 {
     Q_OBJECT
 public:
@@ -41,7 +47,9 @@ public:
     // The operations behind the controls.
     void loadCategory(int row);
     void appendFile(int row);
-    void lookup();
+    // The collection key lookup for the text before the caret.
+    void lookup(const Gbk &preceding);
+    void followTyping(const Gbk &preceding) override;
     void applySpacing();
     void showClickedLine();
     void openFolder();
@@ -74,7 +82,7 @@ private:
     QListWidget *m_files = nullptr;
     QComboBox *m_keyLength = nullptr;
     QLabel *m_keyLabel = nullptr;
-    QTextEdit *m_results = nullptr;
+    QPlainTextEdit *m_results = nullptr;
     QTextEdit *m_preview = nullptr;
     QLineEdit *m_spacing = nullptr;
     QPushButton *m_openFolder = nullptr;
@@ -84,6 +92,8 @@ private:
     bool m_categoryChosenByPress = false;
     bool m_fileChosenByPress = false;
     bool m_quiet = false;
+    QMetaObject::Connection m_ownFollowing;
+    int m_lookedUpRevision = -1;
 };
 
 } // namespace wensi::assist

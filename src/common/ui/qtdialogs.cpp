@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -118,10 +119,18 @@ std::optional<QString> QtDialogs::folderName(const QString &title, const QString
 
 std::optional<QFont> QtDialogs::font(const QFont &initial)
 {
+    // The dialog lists installed faces only; a name that an installed face
+    // stands in for (宋体) would open it on its first face. It opens on the
+    // face that draws the font, and a font kept in that face keeps its name.
+    const QString face = QFontInfo(initial).family();
+    QFont shown = initial;
+    shown.setFamilies({face});
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial, m_parent);
+    QFont chosen = QFontDialog::getFont(&ok, shown, m_parent);
     if (!ok)
         return std::nullopt;
+    if (chosen.family() == face)
+        chosen.setFamilies(initial.families());
     return chosen;
 }
 

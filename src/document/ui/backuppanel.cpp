@@ -1,6 +1,7 @@
 #include "backuppanel.h"
 
 #include "common/ui/editorops.h"
+#include "common/ui/seams/auxiliarypanel.h"
 #include "common/ui/seams/panelcontrols.h"
 #include "common/ui/workbench.h"
 
@@ -118,6 +119,13 @@ BackupPanel::BackupPanel(Workbench &workbench, QObject *parent)
             });
             break;
         }
+    }
+    // The same for its tab on the window's strip, through the shell.
+    if (auto *auxiliary = workbench.service<AuxiliaryPanel>()) {
+        auxiliary->watchReopening(this, [this](int shown) {
+            if (shown == AuxiliaryPanel::Backups)
+                refresh();
+        });
     }
     // Closing the main window waits for the last backups.
     m_mainWindow = workbench.mainWindow();

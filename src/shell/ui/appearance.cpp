@@ -108,6 +108,7 @@ void Appearance::buildColourControls(QWidget *frame)
     auto *barrier = new QCheckBox(QStringLiteral("屏障"), frame);
     barrier->setObjectName(QStringLiteral("屏障选择框"));
     barrier->setGeometry(164, 24, 64, 20);
+    barrier->setChecked(m_window.arranger()->barrierOn());
     connect(barrier, &QCheckBox::toggled, this, [this](bool on) { m_window.arranger()->setBarrierOn(on); });
     m_window.addTip(m_editorColour, QStringLiteral("编辑框背景颜色！"));
     m_window.addTip(random, QStringLiteral("随机编辑框背景颜色！"));

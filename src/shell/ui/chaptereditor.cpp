@@ -1,5 +1,7 @@
 #include "chaptereditor.h"
 
+#include "paragraphlayout.h"
+
 #include "shell/pastedtext.h"
 
 #include <QDropEvent>
@@ -37,7 +39,9 @@ QString offeredText(const QMimeData *source)
 
 ChapterEditor::ChapterEditor(QWidget *parent)
     : QTextEdit(parent)
-{}
+{
+    document()->setDocumentLayout(new ParagraphLayout(document()));
+}
 
 bool ChapterEditor::canInsertFromMimeData(const QMimeData *source) const
 {

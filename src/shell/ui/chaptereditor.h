@@ -18,6 +18,9 @@ std::optional<QString> droppedFile(const QMimeData *mime);
 // a web page or a word processor reach the saved file. A dragged file is
 // never typed in as its address: it goes to fileDropped, for the window to
 // open as it opens a file dropped anywhere else.
+//
+// Its document is laid out paragraph by paragraph (ParagraphLayout), so
+// that a keystroke costs the same in a chapter of any length.
 class ChapterEditor : public QTextEdit
 {
     Q_OBJECT

@@ -229,6 +229,7 @@ void PanelArranger::showAuxiliary(int tab)
 {
     if (tab < 0)
         return;
+    const bool again = shownPage() == tab;
     QWidget *aux = m_window.frame(QStringLiteral("第二辅助外形框"));
     aux->show();
     m_auxiliaryTabs->setCurrentIndex(tab);
@@ -236,6 +237,20 @@ void PanelArranger::showAuxiliary(int tab)
     adjustForAuxiliary();
     aux->raise();
     raiseTabs();
+    if (again) {
+        // A watcher may add watchers; those wait for the next time.
+        const auto watchers = m_reopenWatchers;
+        for (const auto &[context, reopened] : watchers) {
+            if (context)
+                reopened(tab);
+        }
+    }
+}
+
+void PanelArranger::watchReopening(QObject *context, std::function<void(int page)> reopened)
+{
+    std::erase_if(m_reopenWatchers, [](const auto &watcher) { return !watcher.first; });
+    m_reopenWatchers.emplace_back(context, std::move(reopened));
 }
 
 void PanelArranger::hideAuxiliary()

@@ -11,7 +11,10 @@
 #include <QRect>
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QTabBar;
 class QTabWidget;
@@ -52,6 +55,7 @@ public:
     // AuxiliaryPanel
     void showPage(int page) override { showAuxiliary(page); }
     int shownPage() const override;
+    void watchReopening(QObject *context, std::function<void(int page)> reopened) override;
 
     // PanelControls
     void registerControl(PanelControl role, QWidget *control) override;
@@ -106,6 +110,7 @@ private:
     QHash<QObject *, QWidget *> m_movers; // control -> panel it moves
     QHash<QObject *, layout::Panel> m_panels;
     QHash<PanelControl, QPointer<QWidget>> m_controls;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(int)>>> m_reopenWatchers;
 
     // The drag in progress.
     QPointer<QWidget> m_dragged;

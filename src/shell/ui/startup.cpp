@@ -110,10 +110,9 @@ void MainWindow::startUp()
             action->setChecked(true);
     }
 
-    // Step 14: the barrier on.
+    // Step 14: the barrier on; its check box 屏障选择框 (Appearance) shows
+    // the arranger's flag.
     step(14);
-    if (auto *box = findChild<QAbstractButton *>(QStringLiteral("屏障选择框")))
-        box->setChecked(true);
     m_arranger->setBarrierOn(true);
 
     // Step 15: the hotkey letters and the field hotkeys.

@@ -179,9 +179,11 @@ void WorksPanel::buildPanel(QWidget *frame)
         connect(b, &QPushButton::clicked, this, [this, d = direction] { move(d); });
         y += 24;
     }
-    connect(button(frame, u"目录格式保存按钮", QStringLiteral("存格式"), QRect(3, y + 8, 24, 60)),
+    // The column beside the tree is one character wide: the captions stand
+    // upright.
+    connect(button(frame, u"目录格式保存按钮", QStringLiteral("存\n格\n式"), QRect(3, y + 8, 24, 60)),
             &QPushButton::clicked, this, &WorksPanel::saveFormat);
-    connect(button(frame, u"目录格式删除按钮", QStringLiteral("删格式"), QRect(3, y + 72, 24, 60)),
+    connect(button(frame, u"目录格式删除按钮", QStringLiteral("删\n格\n式"), QRect(3, y + 72, 24, 60)),
             &QPushButton::clicked, this, &WorksPanel::deleteFormat);
 
     if (auto *controls = m_workbench.service<PanelControls>()) {

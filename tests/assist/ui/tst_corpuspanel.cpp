@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 
 using namespace wensi;
@@ -45,7 +46,7 @@ struct Page
     }
     QListWidget *categories() { return wb.control<QListWidget>(QStringLiteral("采集目录列表框")); }
     QListWidget *files() { return wb.control<QListWidget>(QStringLiteral("临时采集文件列表框")); }
-    QTextEdit *results() { return wb.control<QTextEdit>(QStringLiteral("监控采集框")); }
+    QPlainTextEdit *results() { return wb.control<QPlainTextEdit>(QStringLiteral("监控采集框")); }
     QTextEdit *preview() { return wb.control<QTextEdit>(QStringLiteral("监控采集预览框")); }
     QLabel *keyLabel() { return wb.control<QLabel>(QStringLiteral("采集内容标签")); }
     QComboBox *keyLength() { return wb.control<QComboBox>(QStringLiteral("取字框")); }
@@ -100,6 +101,7 @@ private slots:
     void opensTheCollectionRoot();
     void longListFillsWhileEventsRun();
     void nextKeystrokeCancelsTheFill();
+    void theMonitorTakesOver();
 };
 
 void TestCorpusPanel::startsWithItsControls()
@@ -209,7 +211,7 @@ void TestCorpusPanel::clickedLineIsPreviewed()
     Page p({{g(u"山水\\a.txt"), g(u"天一\r\n天二\r\n天三")}});
     Page::click(p.categories(), 0);
     p.type(QStringLiteral("天"));
-    QTextEdit *box = p.results();
+    QPlainTextEdit *box = p.results();
     const QTextBlock second = box->document()->findBlockByNumber(1);
     const QRect line = box->cursorRect(QTextCursor(second));
     QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, line.center() + QPoint(4, 0));
@@ -286,6 +288,25 @@ void TestCorpusPanel::nextKeystrokeCancelsTheFill()
     QVERIFY(!p.panel->isFilling());
     QTest::qWait(0);
     QCOMPARE(p.resultText(), QStringLiteral("地\n"));
+}
+
+// Once the typing monitor hands the text over, the page no longer follows
+// the document by itself, so that each change is looked up once.
+void TestCorpusPanel::theMonitorTakesOver()
+{
+    Page p({{g(u"山水\\a.txt"), g(u"天一\r\n空二")}});
+    Page::click(p.categories(), 0);
+    auto *follower = p.wb.service<CollectionFollower>();
+    QCOMPARE(follower, static_cast<CollectionFollower *>(p.panel.get()));
+    p.type(QStringLiteral("天"));
+    QCOMPARE(p.resultText(), QStringLiteral("天一\n"));
+    follower->followTyping(g(u"天"));
+    QCOMPARE(p.resultText(), QStringLiteral("天一\n"));
+    p.type(QStringLiteral("空"));
+    QCOMPARE(p.keyLabel()->text(), QStringLiteral("天"));
+    follower->followTyping(g(u"天空"));
+    QCOMPARE(p.keyLabel()->text(), QStringLiteral("空"));
+    QCOMPARE(p.resultText(), QStringLiteral("空二"));
 }
 
 QTEST_MAIN(TestCorpusPanel)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 
 using namespace wensi;
@@ -28,7 +29,7 @@ void TestCorpusWindow::bundledCategoryFollowsTheTyping()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *categories = window.findChild<QListWidget *>(QStringLiteral("采集目录列表框"));
-    auto *results = window.findChild<QTextEdit *>(QStringLiteral("监控采集框"));
+    auto *results = window.findChild<QPlainTextEdit *>(QStringLiteral("监控采集框"));
     QVERIFY(categories && results);
     QCOMPARE(categories->currentItem()->text(), QStringLiteral("写景"));
 

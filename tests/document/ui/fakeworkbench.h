@@ -4,7 +4,11 @@
 // workbench with the toolbar buttons and the search box menu the tools
 // connect to.
 
+#include "scripteddialogs.h"
+#include "testrundir.h"
 #include "testworkbench.h"
+
+#include <QTextEdit>
 
 namespace wensi::test {
 
@@ -21,6 +25,24 @@ public:
         backups->setCheckable(true);
         backups->setChecked(true);
         addMenu(QStringLiteral("查找框右键"))->addAction(QStringLiteral("粘贴内容"));
+    }
+};
+
+// What each editor-tool test starts from, made in this order and taken
+// apart in reverse: a run directory of its own, the scripted dialogs and the
+// workbench. A test puts its files, makes its panels, then shows the window.
+struct DocumentFixture
+{
+    TestRunDir dir;
+    ScriptedDialogs dialogs;
+    FakeWorkbench bench{dir.runDir(), dialogs};
+
+    // The window shown and active, with the keyboard in the editor.
+    void show()
+    {
+        bench.mainWindow()->show();
+        bench.mainWindow()->activateWindow();
+        bench.editor()->setFocus();
     }
 };
 

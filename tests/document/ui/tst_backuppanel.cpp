@@ -23,9 +23,6 @@
 #include <QTextEdit>
 
 using namespace wensi;
-using wensi::test::FakeWorkbench;
-using wensi::test::ScriptedDialogs;
-using wensi::test::TestRunDir;
 
 namespace {
 using test::g;
@@ -55,10 +52,10 @@ private slots:
 
 private:
     template<typename T>
-    T *control(const QString &name) const { return m_bench->control<T>(name); }
+    T *control(const QString &name) const { return m_f->bench.control<T>(name); }
     void type(const QString &character) const
     {
-        QTest::sendKeyEvent(QTest::Click, m_bench->editor(), Qt::Key_unknown, character, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, m_f->bench.editor(), Qt::Key_unknown, character, Qt::NoModifier);
     }
     // Types and waits until the backup of that change is on disk.
     void typeAndFlush(const QString &character) const
@@ -104,32 +101,25 @@ private:
         QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(items.first()).center());
     }
 
-    std::unique_ptr<TestRunDir> m_dir;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<FakeWorkbench> m_bench;
+    std::unique_ptr<test::DocumentFixture> m_f;
     document::BackupPanel *m_panel = nullptr;
 };
 
 void TestBackupPanel::init()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("out of step|differed")));
-    m_dir = std::make_unique<TestRunDir>();
-    QVERIFY(m_dir->put(kPei, "[" + g(u"自动备份") + "]\r\n" + g(u"目录") + "=2\r\n"));
-    QVERIFY(m_dir->put("\\db\\bei\\3\\0.txt", g(u"旧的")));
-    QVERIFY(m_dir->put("\\db\\bei\\5\\7.txt", g(u"第五")));
-    m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_bench = std::make_unique<FakeWorkbench>(m_dir->runDir(), *m_dialogs);
-    m_panel = new document::BackupPanel(*m_bench, m_bench->mainWindow());
+    m_f = std::make_unique<test::DocumentFixture>();
+    QVERIFY(m_f->dir.put(kPei, "[" + g(u"自动备份") + "]\r\n" + g(u"目录") + "=2\r\n"));
+    QVERIFY(m_f->dir.put("\\db\\bei\\3\\0.txt", g(u"旧的")));
+    QVERIFY(m_f->dir.put("\\db\\bei\\5\\7.txt", g(u"第五")));
+    m_panel = new document::BackupPanel(m_f->bench, m_f->bench.mainWindow());
     m_panel->advanceRotation();
-    m_bench->mainWindow()->show();
-    m_bench->editor()->setFocus();
+    m_f->show();
 }
 
 void TestBackupPanel::cleanup()
 {
-    m_bench.reset();
-    m_dialogs.reset();
-    m_dir.reset();
+    m_f.reset();
 }
 
 void TestBackupPanel::startSelectsTheNextFolder()
@@ -137,7 +127,7 @@ void TestBackupPanel::startSelectsTheNextFolder()
     QCOMPARE(control<QListWidget>(QStringLiteral("备份目录列表框"))->count(), 10);
     QCOMPARE(control<QListWidget>(QStringLiteral("备份目录列表框"))->currentRow(), 3);
     QCOMPARE(listed(), QStringList{QStringLiteral("0")});
-    QCOMPARE(ini::read(m_dir->path(kPei), g(u"自动备份"), g(u"目录")), QByteArray("3"));
+    QCOMPARE(ini::read(m_f->dir.path(kPei), g(u"自动备份"), g(u"目录")), QByteArray("3"));
     QVERIFY(control<QCheckBox>(QStringLiteral("自动备份激活框"))->isChecked());
     QVERIFY(control<QRadioButton>(QStringLiteral("在浏览区恢复框"))->isChecked());
     QCOMPARE(control<QLabel>(QStringLiteral("最近备份标签"))->text(), QString());
@@ -149,9 +139,9 @@ void TestBackupPanel::typingWritesOneFilePerChange()
     typeAndFlush(QStringLiteral("天"));
     typeAndFlush(QStringLiteral("下"));
     typeAndFlush(QStringLiteral("无"));
-    QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"天"));
-    QCOMPARE(m_dir->get("\\db\\bei\\3\\1.txt"), g(u"天下"));
-    QCOMPARE(m_dir->get("\\db\\bei\\3\\2.txt"), g(u"天下无"));
+    QCOMPARE(m_f->dir.get("\\db\\bei\\3\\0.txt"), g(u"天"));
+    QCOMPARE(m_f->dir.get("\\db\\bei\\3\\1.txt"), g(u"天下"));
+    QCOMPARE(m_f->dir.get("\\db\\bei\\3\\2.txt"), g(u"天下无"));
     QCOMPARE(control<QLabel>(QStringLiteral("最近备份标签"))->text(), QStringLiteral("3-3"));
 }
 
@@ -159,22 +149,22 @@ void TestBackupPanel::switchedOffWritesNothing()
 {
     control<QCheckBox>(QStringLiteral("自动备份激活框"))->setChecked(false);
     type(QStringLiteral("天"));
-    QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"旧的"));
-    QVERIFY(!QFile::exists(m_dir->path("\\db\\bei\\3\\1.txt")));
+    QCOMPARE(m_f->dir.get("\\db\\bei\\3\\0.txt"), g(u"旧的"));
+    QVERIFY(!QFile::exists(m_f->dir.path("\\db\\bei\\3\\1.txt")));
     control<QCheckBox>(QStringLiteral("自动备份激活框"))->setChecked(true);
     typeAndFlush(QStringLiteral("下"));
-    QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"天下"));
+    QCOMPARE(m_f->dir.get("\\db\\bei\\3\\0.txt"), g(u"天下"));
 }
 
 void TestBackupPanel::toolbarButtonMirrorsTheBox()
 {
-    QAction *button = m_bench->toolbarAction(QStringLiteral("激活"));
+    QAction *button = m_f->bench.toolbarAction(QStringLiteral("激活"));
     auto *box = control<QCheckBox>(QStringLiteral("自动备份激活框"));
     button->trigger();
     QVERIFY(!button->isChecked());
     QVERIFY(!box->isChecked());
     type(QStringLiteral("天"));
-    QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"旧的"));
+    QCOMPARE(m_f->dir.get("\\db\\bei\\3\\0.txt"), g(u"旧的"));
     box->setChecked(true);
     QVERIFY(button->isChecked());
 }
@@ -182,16 +172,16 @@ void TestBackupPanel::toolbarButtonMirrorsTheBox()
 void TestBackupPanel::restoreIntoPreviewOrEditor()
 {
     control<QCheckBox>(QStringLiteral("自动备份激活框"))->setChecked(false);
-    m_bench->editor()->setPlainText(QStringLiteral("正文"));
+    m_f->bench.editor()->setPlainText(QStringLiteral("正文"));
     clickFile(QStringLiteral("0"));
     QCOMPARE(control<QTextEdit>(QStringLiteral("自动备份浏览框"))->toPlainText(), QStringLiteral("旧的"));
-    QCOMPARE(editorops::text(m_bench->editor()), g(u"正文"));
+    QCOMPARE(editorops::text(m_f->bench.editor()), g(u"正文"));
 
     control<QRadioButton>(QStringLiteral("在编辑区恢复框"))->setChecked(true);
     clickFile(QStringLiteral("0"));
-    QCOMPARE(editorops::text(m_bench->editor()), g(u"旧的"));
-    m_bench->editor()->undo();
-    QCOMPARE(editorops::text(m_bench->editor()), g(u"正文"));
+    QCOMPARE(editorops::text(m_f->bench.editor()), g(u"旧的"));
+    m_f->bench.editor()->undo();
+    QCOMPARE(editorops::text(m_f->bench.editor()), g(u"正文"));
 }
 
 void TestBackupPanel::resetDuringRunContinuesCounting()
@@ -201,10 +191,10 @@ void TestBackupPanel::resetDuringRunContinuesCounting()
     // The reset waits for backups on their way: none lands after it.
     QTest::mouseClick(control<QPushButton>(QStringLiteral("重置该目录按钮")), Qt::LeftButton);
     QCOMPARE(listed(), QStringList{});
-    QVERIFY(QDir(m_dir->path("\\db\\bei\\3")).isEmpty());
+    QVERIFY(QDir(m_f->dir.path("\\db\\bei\\3")).isEmpty());
     typeAndFlush(QStringLiteral("无"));
-    QCOMPARE(m_dir->get("\\db\\bei\\3\\2.txt"), g(u"天下无"));
-    QVERIFY(!QFile::exists(m_dir->path("\\db\\bei\\3\\0.txt")));
+    QCOMPARE(m_f->dir.get("\\db\\bei\\3\\2.txt"), g(u"天下无"));
+    QVERIFY(!QFile::exists(m_f->dir.path("\\db\\bei\\3\\0.txt")));
 }
 
 void TestBackupPanel::choosingAFolderListsIt()
@@ -221,16 +211,16 @@ void TestBackupPanel::monitorDrivenWritesOnlyWhenCalled()
 {
     m_panel->setMonitorDriven(true);
     typeAndFlush(QStringLiteral("天"));
-    QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"旧的"));
+    QCOMPARE(m_f->dir.get("\\db\\bei\\3\\0.txt"), g(u"旧的"));
     m_panel->backUp();
     m_panel->flush();
-    QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"天"));
+    QCOMPARE(m_f->dir.get("\\db\\bei\\3\\0.txt"), g(u"天"));
     QCOMPARE(control<QLabel>(QStringLiteral("最近备份标签"))->text(), QStringLiteral("3-1"));
 }
 
 void TestBackupPanel::openingTheTabListsAgain()
 {
-    auto *tabs = qobject_cast<QTabWidget *>(m_bench->auxiliaryPage(3)->parentWidget()->parentWidget());
+    auto *tabs = qobject_cast<QTabWidget *>(m_f->bench.auxiliaryPage(3)->parentWidget()->parentWidget());
     QVERIFY(tabs);
     tabs->setCurrentIndex(0);
     typeAndFlush(QStringLiteral("天"));
@@ -240,7 +230,7 @@ void TestBackupPanel::openingTheTabListsAgain()
     QCOMPARE(listed(), (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
 
     // The panel closed and opened again on the same tab.
-    QWidget *panel = m_bench->frame(QStringLiteral("第二辅助外形框"));
+    QWidget *panel = m_f->bench.frame(QStringLiteral("第二辅助外形框"));
     panel->hide();
     typeAndFlush(QStringLiteral("无"));
     panel->show();
@@ -263,7 +253,7 @@ void TestBackupPanel::clickOnTheChosenFolderListsAgain()
     // A click that chooses another folder lists that one, once.
     clickFolder(5);
     QCOMPARE(listedUnsorted(), QStringList{QStringLiteral("7")});
-    QVERIFY(m_dir->put("\\db\\bei\\5\\8.txt", "x"));
+    QVERIFY(m_f->dir.put("\\db\\bei\\5\\8.txt", "x"));
     clickFolder(5);
     QCOMPARE(listed(), (QStringList{QStringLiteral("7"), QStringLiteral("8")}));
 }
@@ -271,10 +261,10 @@ void TestBackupPanel::clickOnTheChosenFolderListsAgain()
 void TestBackupPanel::burstOfKeystrokesEndsWithTheLatestText()
 {
     // A chapter large enough that writing falls behind the typing.
-    m_bench->editor()->setPlainText(longChapter());
-    QTextCursor end = m_bench->editor()->textCursor();
+    m_f->bench.editor()->setPlainText(longChapter());
+    QTextCursor end = m_f->bench.editor()->textCursor();
     end.movePosition(QTextCursor::End);
-    m_bench->editor()->setTextCursor(end);
+    m_f->bench.editor()->setTextCursor(end);
     QString typed;
     for (int i = 0; i < 30; ++i) {
         const QString c = QString(QChar(u'一' + i));
@@ -284,40 +274,41 @@ void TestBackupPanel::burstOfKeystrokesEndsWithTheLatestText()
     // setPlainText was change 0; the keystrokes are 1 to 30.
     QCOMPARE(control<QLabel>(QStringLiteral("最近备份标签"))->text(), QStringLiteral("3-31"));
     const Gbk latest = editorops::fromEditorText(longChapter() + typed);
-    QTRY_COMPARE_WITH_TIMEOUT(m_dir->get("\\db\\bei\\3\\30.txt"), latest, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->dir.get("\\db\\bei\\3\\30.txt"), latest, 60000);
     m_panel->flush();
     // Every backup that was written holds the text of its own change.
     for (int k = 1; k < 30; ++k) {
-        const Gbk file = m_dir->get("\\db\\bei\\3\\" + QByteArray::number(k) + ".txt");
+        const Gbk file = m_f->dir.get("\\db\\bei\\3\\" + QByteArray::number(k) + ".txt");
         QVERIFY(file.isEmpty() || file == latest.left(latest.size() - 2 * (30 - k)));
     }
 }
 
 void TestBackupPanel::lastBackupsAreWrittenBeforeThePanelGoes()
 {
-    m_bench->editor()->setPlainText(longChapter());
+    m_f->bench.editor()->setPlainText(longChapter());
     for (int i = 0; i < 10; ++i)
         type(QStringLiteral("末"));
-    m_bench.reset(); // the main window and its panels go, with no wait
-    QCOMPARE(m_dir->get("\\db\\bei\\3\\10.txt"), editorops::fromEditorText(QStringLiteral("末").repeated(10) + longChapter()));
+    delete m_panel; // the panel goes, with no wait
+    m_panel = nullptr;
+    QCOMPARE(m_f->dir.get("\\db\\bei\\3\\10.txt"), editorops::fromEditorText(QStringLiteral("末").repeated(10) + longChapter()));
 }
 
 void TestBackupPanel::closingTheWindowWaitsForTheLastBackup()
 {
-    m_bench->editor()->setPlainText(longChapter());
+    m_f->bench.editor()->setPlainText(longChapter());
     type(QStringLiteral("末"));
-    m_bench->mainWindow()->close();
-    QCOMPARE(m_dir->get("\\db\\bei\\3\\1.txt"), editorops::fromEditorText(QStringLiteral("末") + longChapter()));
+    m_f->bench.mainWindow()->close();
+    QCOMPARE(m_f->dir.get("\\db\\bei\\3\\1.txt"), editorops::fromEditorText(QStringLiteral("末") + longChapter()));
 }
 
 void TestBackupPanel::loadLeavesOneBackupOfTheLoadedText()
 {
-    document::DocumentController doc(*m_bench);
-    QVERIFY(m_dir->put("\\chapter.txt", g(u"第一行\r\n第二行")));
-    QVERIFY(doc.load(m_dir->path("\\chapter.txt")));
+    document::DocumentController doc(m_f->bench);
+    QVERIFY(m_f->dir.put("\\chapter.txt", g(u"第一行\r\n第二行")));
+    QVERIFY(doc.load(m_f->dir.path("\\chapter.txt")));
     m_panel->flush();
     QCOMPARE(m_panel->backups().list(3), QList<Gbk>{"0"});
-    QCOMPARE(m_dir->get("\\db\\bei\\3\\0.txt"), g(u"第一行\r\n第二行"));
+    QCOMPARE(m_f->dir.get("\\db\\bei\\3\\0.txt"), g(u"第一行\r\n第二行"));
     QCOMPARE(control<QLabel>(QStringLiteral("最近备份标签"))->text(), QStringLiteral("3-1"));
 }
 

@@ -19,9 +19,6 @@
 #include <sys/stat.h>
 
 using namespace wensi;
-using wensi::test::FakeWorkbench;
-using wensi::test::ScriptedDialogs;
-using wensi::test::TestRunDir;
 
 namespace {
 
@@ -39,16 +36,16 @@ struct Chrome : DocumentChrome
     bool autoSaving = false;
 };
 
-struct Fixture
+struct Fixture : test::DocumentFixture
 {
     Fixture()
-        : bench(dir.runDir(), dialogs)
     {
         bench.provide<DocumentChrome>(&chrome);
         doc = new document::DocumentController(bench, bench.mainWindow());
-        bench.mainWindow()->show();
-        bench.editor()->setFocus();
+        show();
     }
+    // The chrome goes before the workbench and the controller with it.
+    ~Fixture() { bench.provide<DocumentChrome>(nullptr); }
     QString path(const char *name) const { return dir.root() + u'/' + QString::fromUtf8(name); }
     QByteArray file(const char *name) const { return dir.get(QByteArray("/") + name); }
     void type(const QString &text) const
@@ -65,10 +62,7 @@ struct Fixture
     }
     bool modified() const { return bench.editor()->document()->isModified(); }
 
-    TestRunDir dir;
-    ScriptedDialogs dialogs;
     Chrome chrome;
-    FakeWorkbench bench;
     document::DocumentController *doc;
 };
 

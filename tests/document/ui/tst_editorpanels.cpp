@@ -24,9 +24,6 @@
 #include <QToolButton>
 
 using namespace wensi;
-using wensi::test::FakeWorkbench;
-using wensi::test::ScriptedDialogs;
-using wensi::test::TestRunDir;
 
 namespace {
 using test::g;
@@ -65,41 +62,34 @@ private slots:
 
 private:
     template<typename T>
-    T *control(const QString &name) const { return m_bench->control<T>(name); }
+    T *control(const QString &name) const { return m_f->bench.control<T>(name); }
     void click(const QString &name) const { QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton); }
-    void setEditor(const Gbk &text) const { m_bench->editor()->setPlainText(editorops::toEditorText(text)); }
-    Gbk editorText() const { return editorops::text(m_bench->editor()); }
+    void setEditor(const Gbk &text) const { m_f->bench.editor()->setPlainText(editorops::toEditorText(text)); }
+    Gbk editorText() const { return editorops::text(m_f->bench.editor()); }
     void setSearch(const QString &text) const { control<QTextEdit>(QStringLiteral("查找框"))->setPlainText(text); }
-    QTextCursor caret() const { return m_bench->editor()->textCursor(); }
+    QTextCursor caret() const { return m_f->bench.editor()->textCursor(); }
     void placeCaret(int pos) const
     {
         QTextCursor c = caret();
         c.setPosition(pos);
-        m_bench->editor()->setTextCursor(c);
+        m_f->bench.editor()->setTextCursor(c);
     }
 
-    std::unique_ptr<TestRunDir> m_dir;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<FakeWorkbench> m_bench;
+    std::unique_ptr<test::DocumentFixture> m_f;
     document::EditorTools *m_tools = nullptr;
 };
 
 void TestEditorPanels::init()
 {
-    m_dir = std::make_unique<TestRunDir>();
-    m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_bench = std::make_unique<FakeWorkbench>(m_dir->runDir(), *m_dialogs);
-    m_tools = new document::EditorTools(*m_bench, m_bench->mainWindow());
-    m_bench->mainWindow()->show();
-    m_bench->mainWindow()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_bench->mainWindow()));
+    m_f = std::make_unique<test::DocumentFixture>();
+    m_tools = new document::EditorTools(m_f->bench, m_f->bench.mainWindow());
+    m_f->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_f->bench.mainWindow()));
 }
 
 void TestEditorPanels::cleanup()
 {
-    m_bench.reset();
-    m_dialogs.reset();
-    m_dir.reset();
+    m_f.reset();
 }
 
 void TestEditorPanels::transformButtons_data()
@@ -128,11 +118,11 @@ void TestEditorPanels::transformButtons()
 void TestEditorPanels::transformIsOneUndoStep()
 {
     setEditor(g(u"ab"));
-    m_bench->editor()->document()->setModified(false);
+    m_f->bench.editor()->document()->setModified(false);
     click(QStringLiteral("到大写按钮"));
     QCOMPARE(editorText(), QByteArray("AB"));
-    QVERIFY(m_bench->editor()->document()->isModified());
-    m_bench->editor()->undo();
+    QVERIFY(m_f->bench.editor()->document()->isModified());
+    m_f->bench.editor()->undo();
     QCOMPARE(editorText(), QByteArray("ab"));
 }
 
@@ -144,7 +134,7 @@ void TestEditorPanels::findDownThenUp()
     click(QStringLiteral("下查找按钮"));
     QCOMPARE(caret().selectionStart(), 3);
     QCOMPARE(caret().selectedText(), QStringLiteral("甲"));
-    QVERIFY(m_bench->editor()->hasFocus());
+    QVERIFY(m_f->bench.editor()->hasFocus());
     click(QStringLiteral("下查找按钮"));
     QCOMPARE(caret().selectionStart(), 5);
     click(QStringLiteral("上查找按钮"));
@@ -169,7 +159,7 @@ void TestEditorPanels::countShowsMessage()
     setEditor(g(u"乙乙乙"));
     setSearch(QStringLiteral("乙乙"));
     click(QStringLiteral("查次按钮"));
-    QCOMPARE(m_dialogs->messages(), QStringList{QStringLiteral("信息：|【乙乙】出现1次")});
+    QCOMPARE(m_f->dialogs.messages(), QStringList{QStringLiteral("信息：|【乙乙】出现1次")});
 }
 
 void TestEditorPanels::replaceAllByExpression()
@@ -179,7 +169,7 @@ void TestEditorPanels::replaceAllByExpression()
     control<QLineEdit>(QStringLiteral("替换框"))->setText(QStringLiteral("她"));
     click(QStringLiteral("替换按钮"));
     QCOMPARE(editorText(), g(u"她.她"));
-    m_bench->editor()->undo();
+    m_f->bench.editor()->undo();
     QCOMPARE(editorText(), g(u"他说.他笑"));
 }
 
@@ -189,15 +179,15 @@ void TestEditorPanels::invalidExpressionSaysSo()
     setSearch(QStringLiteral("("));
     click(QStringLiteral("替换按钮"));
     QCOMPARE(editorText(), g(u"甲(乙"));
-    QCOMPARE(m_dialogs->shown.size(), 1);
-    QCOMPARE(m_dialogs->shown.first().title, QStringLiteral("错误"));
-    QVERIFY(m_dialogs->shown.first().text.startsWith(QStringLiteral("查找框里的正则表达式无效，文本未改动：")));
+    QCOMPARE(m_f->dialogs.shown.size(), 1);
+    QCOMPARE(m_f->dialogs.shown.first().title, QStringLiteral("错误"));
+    QVERIFY(m_f->dialogs.shown.first().text.startsWith(QStringLiteral("查找框里的正则表达式无效，文本未改动：")));
 }
 
 void TestEditorPanels::searchBoxPopupPastes()
 {
     QApplication::clipboard()->setText(QStringLiteral("天下"));
-    auto *menu = m_bench->mainWindow()->findChild<QMenu *>(QStringLiteral("查找框右键"));
+    auto *menu = m_f->bench.mainWindow()->findChild<QMenu *>(QStringLiteral("查找框右键"));
     QVERIFY(menu);
     QCOMPARE(menu->actions().size(), 1);
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("粘贴内容"));
@@ -214,7 +204,7 @@ void TestEditorPanels::searchBoxStaysOneLine()
     QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("乙"), Qt::NoModifier);
     QCOMPARE(box->toPlainText(), QStringLiteral("甲乙"));
     QApplication::clipboard()->setText(QStringLiteral("丙\r\n丁"));
-    m_bench->menu(QStringLiteral("查找框右键"))->actions().first()->trigger();
+    m_f->bench.menu(QStringLiteral("查找框右键"))->actions().first()->trigger();
     QCOMPARE(box->toPlainText(), QStringLiteral("甲乙丙 丁"));
 }
 
@@ -226,11 +216,11 @@ void TestEditorPanels::sizeSliderAndReset()
     QCOMPARE(box->text(), QStringLiteral("12"));
     slider->setValue(20);
     QCOMPARE(box->text(), QStringLiteral("20"));
-    QCOMPARE(m_bench->editor()->document()->defaultFont().pointSize(), 20);
-    m_dialogs->fonts.enqueue(QFont(QStringLiteral("Sans"), 30, QFont::Bold));
+    QCOMPARE(m_f->bench.editor()->document()->defaultFont().pointSize(), 20);
+    m_f->dialogs.fonts.enqueue(QFont(QStringLiteral("Sans"), 30, QFont::Bold));
     m_tools->style().chooseFont();
     click(QStringLiteral("字大小默认按钮"));
-    const QFont font = m_bench->editor()->document()->defaultFont();
+    const QFont font = m_f->bench.editor()->document()->defaultFont();
     QCOMPARE(font.pointSize(), 12);
     QCOMPARE(font.family(), QStringLiteral("宋体"));
     QVERIFY(!font.bold());
@@ -241,19 +231,19 @@ void TestEditorPanels::sizeSliderAndReset()
 void TestEditorPanels::spacingBoxRaisesText()
 {
     setEditor(g(u"甲乙"));
-    m_bench->editor()->document()->setModified(false);
+    m_f->bench.editor()->document()->setModified(false);
     auto *slider = control<QSlider>(QStringLiteral("间距滑块条"));
     auto *box = control<QLineEdit>(QStringLiteral("间距框"));
     QCOMPARE(box->text(), QStringLiteral("0"));
     slider->setValue(6);
     QCOMPARE(box->text(), QStringLiteral("6"));
-    QCOMPARE(document::editorformat::offset(m_bench->editor()), 6);
-    QTextCursor c(m_bench->editor()->document());
+    QCOMPARE(document::editorformat::offset(m_f->bench.editor()), 6);
+    QTextCursor c(m_f->bench.editor()->document());
     c.setPosition(1);
     QVERIFY(c.charFormat().baselineOffset() > 0);
-    QVERIFY(!m_bench->editor()->document()->isModified());
+    QVERIFY(!m_f->bench.editor()->document()->isModified());
     box->setText(QStringLiteral("2.7"));
-    QCOMPARE(document::editorformat::offset(m_bench->editor()), 2);
+    QCOMPARE(document::editorformat::offset(m_f->bench.editor()), 2);
 }
 
 void TestEditorPanels::colourOccurrences_data()
@@ -273,16 +263,16 @@ void TestEditorPanels::colourOccurrences()
     QFETCH(QString, word);
     QFETCH(bool, english);
     QFETCH(QList<int>, coloured);
-    m_bench->editor()->setPlainText(text);
+    m_f->bench.editor()->setPlainText(text);
     control<QLineEdit>(QStringLiteral("指定查找框"))->setText(word);
     if (english)
         click(QStringLiteral("变色类型按钮"));
-    m_dialogs->colors.enqueue(QColor(0, 0, 255));
+    m_f->dialogs.colors.enqueue(QColor(0, 0, 255));
     click(QStringLiteral("指定文字颜色选择器"));
     control<QSlider>(QStringLiteral("文字大小滚动条"))->setValue(16);
     click(QStringLiteral("变色按钮"));
     for (int pos = 0; pos < text.size(); ++pos) {
-        QTextCursor c(m_bench->editor()->document());
+        QTextCursor c(m_f->bench.editor()->document());
         c.setPosition(pos);
         c.setPosition(pos + 1, QTextCursor::KeepAnchor);
         const QTextCharFormat f = c.charFormat();
@@ -307,15 +297,15 @@ void TestEditorPanels::modeButtonToggles()
 
 void TestEditorPanels::textColourAndRandom()
 {
-    m_dialogs->colors.enqueue(QColor(10, 20, 30));
+    m_f->dialogs.colors.enqueue(QColor(10, 20, 30));
     click(QStringLiteral("文字颜色选择器"));
-    QCOMPARE(m_bench->editor()->palette().color(QPalette::Text), QColor(10, 20, 30));
+    QCOMPARE(m_f->bench.editor()->palette().color(QPalette::Text), QColor(10, 20, 30));
     Random::instance().seed(7);
     const qint64 drawn = wensi::random(0, 160000);
     Random::instance().seed(7);
     click(QStringLiteral("文字颜色随机按钮"));
     const QColor expected(int(drawn & 0xFF), int((drawn >> 8) & 0xFF), int((drawn >> 16) & 0xFF));
-    QCOMPARE(m_bench->editor()->palette().color(QPalette::Text), expected);
+    QCOMPARE(m_f->bench.editor()->palette().color(QPalette::Text), expected);
 }
 
 void TestEditorPanels::fontDialogKeepsOneEffect()
@@ -323,15 +313,15 @@ void TestEditorPanels::fontDialogKeepsOneEffect()
     QFont chosen(QStringLiteral("Sans"), 18);
     chosen.setItalic(true);
     chosen.setUnderline(true);
-    m_dialogs->fonts.enqueue(chosen);
-    m_bench->toolbarAction(QStringLiteral("字体"))->trigger();
-    const QFont font = m_bench->editor()->document()->defaultFont();
+    m_f->dialogs.fonts.enqueue(chosen);
+    m_f->bench.toolbarAction(QStringLiteral("字体"))->trigger();
+    const QFont font = m_f->bench.editor()->document()->defaultFont();
     QCOMPARE(font.pointSize(), 18);
     QVERIFY(font.italic());
     QVERIFY(!font.underline());
-    m_dialogs->fonts.enqueue(std::nullopt);
-    m_bench->toolbarAction(QStringLiteral("字体"))->trigger();
-    QCOMPARE(m_bench->editor()->document()->defaultFont().pointSize(), 18);
+    m_f->dialogs.fonts.enqueue(std::nullopt);
+    m_f->bench.toolbarAction(QStringLiteral("字体"))->trigger();
+    QCOMPARE(m_f->bench.editor()->document()->defaultFont().pointSize(), 18);
 }
 
 void TestEditorPanels::layoutButton()
@@ -343,7 +333,7 @@ void TestEditorPanels::layoutButton()
     QCOMPARE(control<QLineEdit>(QStringLiteral("排版框1"))->text(), QStringLiteral("，"));
     click(QStringLiteral("一键排版按钮"));
     QCOMPARE(editorText(), g(u"\r\n\r\n  甲，\r\n  乙\r\n  丙"));
-    m_bench->editor()->undo();
+    m_f->bench.editor()->undo();
     QCOMPARE(editorText(), g(u"  甲，乙\r\n\r\n丙"));
 }
 
@@ -372,7 +362,7 @@ void TestEditorPanels::enterAddsBreaksAndIndent()
     control<QLineEdit>(QStringLiteral("自动排版_空格框"))->setText(indent);
     control<QCheckBox>(QStringLiteral("换行选择框"))->setChecked(breaksOn);
     control<QLineEdit>(QStringLiteral("自动排版_换行框"))->setText(breaks);
-    QTextEdit *editor = m_bench->editor();
+    QTextEdit *editor = m_f->bench.editor();
     editor->setFocus();
     QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QStringLiteral("甲"), Qt::NoModifier);
     QTest::keyClick(editor, Qt::Key_Return);

@@ -1,6 +1,8 @@
 // The document operations as the author meets them in the main window.
 #include "common/ui/seams/activework.h"
+#include "common/ui/seams/auxiliarypanel.h"
 #include "common/ui/seams/picturedroptarget.h"
+#include "document/ui/backuppanel.h"
 #include "document/ui/documentcontroller.h"
 #include "shell/ui/mainwindow.h"
 
@@ -11,6 +13,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QListWidget>
+#include <QTabBar>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinterInfo>
@@ -81,6 +85,7 @@ private slots:
     void currentLineOnMouseRelease();
     void shortFileNamesShowAnEmptyLabel();
     void printWithoutAPrinterDoesNothing();
+    void backupTabClickedAgainListsAgain();
 };
 
 void TestDocumentWindow::saveRightAfterStart()
@@ -339,6 +344,27 @@ void TestDocumentWindow::printWithoutAPrinterDoesNothing()
     QVERIFY(f.dialogs.shown.isEmpty());
     QCOMPARE(f.editorText(), QStringLiteral("印"));
     QVERIFY(f.window.editor()->document()->isModified());
+}
+
+void TestDocumentWindow::backupTabClickedAgainListsAgain()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    auto *backups = f.window.findChild<document::BackupPanel *>();
+    auto *files = f.window.findChild<QListWidget *>(QStringLiteral("自动备份列表框"));
+    auto *strip = f.window.findChild<QTabBar *>(QStringLiteral("下类选择夹"));
+    QVERIFY(backups && files && strip);
+    const QPoint backupTab = strip->tabRect(3).center();
+    QTest::mouseClick(strip, Qt::LeftButton, {}, backupTab);
+    QCOMPARE(f.window.service<AuxiliaryPanel>()->shownPage(), int(AuxiliaryPanel::Backups));
+    const int before = files->count();
+
+    f.type(QStringLiteral("天"));
+    backups->flush();
+    QCOMPARE(files->count(), before);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, backupTab);
+    QCOMPARE(f.window.service<AuxiliaryPanel>()->shownPage(), int(AuxiliaryPanel::Backups));
+    QCOMPARE(files->count(), before + 1);
 }
 
 QTEST_MAIN(TestDocumentWindow)

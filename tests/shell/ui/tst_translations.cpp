@@ -1,11 +1,13 @@
 // Qt's own dialogs speak Chinese like the rest of the program.
 #include "shell/ui/translations.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestTranslations : public QObject
@@ -24,6 +26,9 @@ void TestTranslations::standardButtonsAreChinese()
     QDialogButtonBox box(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
     QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+    // The type column of the file dialog, which Qt's translations lack.
+    QTemporaryDir dir;
+    QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(dir.path())), QStringLiteral("文件夹"));
 }
 
 QTEST_MAIN(TestTranslations)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+class QObject;
+
 namespace wensi {
 
 // The auxiliary panel 第二辅助外形框 with its tab control, offered by the
@@ -18,6 +22,13 @@ public:
     virtual void showPage(int page) = 0;
     // The page the author sees; -1 while the panel is hidden.
     virtual int shownPage() const = 0;
+
+    // Calls reopened(page) whenever the page the panel already shows is
+    // asked for again (its tab on the strip clicked once more). Nothing is
+    // shown anew then, so a page that lists what may have changed since
+    // (the backup files) lists it here; every other opening shows the page.
+    // The call is forgotten when context is destroyed.
+    virtual void watchReopening(QObject *context, std::function<void(int page)> reopened) = 0;
 };
 
 } // namespace wensi
