@@ -101,8 +101,12 @@ DownloadOutcome downloadContinuation(Http &http, const RunDir &runDir, const Gbk
         if (!isSingleName(name))
             continue;
         const QByteArray body = http.get(continuationFileUrl(base, pack, name)).body;
-        // Stored exactly as received, an empty reply too.
-        writeFileAtomically(folder + decode(name) + QStringLiteral(".txt"), body);
+        // Stored exactly as received, an empty reply too. The folder is a
+        // download cache that goes at exit and is fetched again in the
+        // next run: a plain write, without waiting for the disk.
+        QFile file(folder + decode(name) + QStringLiteral(".txt"));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(body);
     }
     if (progress)
         progress(n, n);
