@@ -7,6 +7,7 @@
 #include "common/ui/editorops.h"
 #include "common/ui/seams/auxiliarypanel.h"
 #include "common/ui/seams/cloudaccount.h"
+#include "common/ui/seams/cloudlibrary.h"
 #include "common/ui/seams/panelcontrols.h"
 #include "common/ui/workbench.h"
 #include "fields/annotations.h"
@@ -229,11 +230,25 @@ void AnnotationPanel::pasteText()
 
 void AnnotationPanel::lookUpOnline()
 {
-    // The lookup itself comes with the cloud client; without an account
-    // there is nothing to ask.
     const auto *account = m_workbench.service<CloudAccount>();
-    if (!account || !account->signedIn())
+    if (!account || !account->signedIn()) {
         m_workbench.dialogs().information(QStringLiteral("信息："), QStringLiteral("请登陆账户使用"));
+        return;
+    }
+    auto *library = m_workbench.service<CloudLibrary>();
+    if (!library)
+        return;
+    // The progress bar runs 0, 5, 10 over the request and the reading; the
+    // text is shown, not saved ("本地保存" keeps it).
+    m_progress->setValue(0);
+    m_lookUp->setEnabled(false);
+    const Gbk found = library->annotationFor(encode(m_name->text()));
+    m_progress->setValue(5);
+    m_text->clear();
+    if (!found.isEmpty())
+        m_text->setPlainText(editorops::toEditorText(found));
+    m_progress->setValue(10);
+    m_lookUp->setEnabled(true);
 }
 
 void AnnotationPanel::showAnnotationFor(const Gbk &caption)

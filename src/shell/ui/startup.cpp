@@ -10,6 +10,7 @@
 #include "picturebutton.h"
 
 #include "assist/ui/corpuspanel.h"
+#include "cloud/ui/cloudclient.h"
 #include "assist/ui/typingmonitor.h"
 #include "common/listers.h"
 #include "common/ui/seams/paragraphalignment.h"
@@ -120,6 +121,7 @@ void MainWindow::startUp()
 
     // Step 16: the cloud client's constants.
     step(16);
+    new cloud::CloudClient(*this, this);
 
     // Step 17: button bar size "2", layout mode "最大化".
     step(17);

@@ -3,6 +3,7 @@
 #include "common/events.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/editorops.h"
+#include "common/ui/seams/cloudaccount.h"
 #include "common/ui/seams/importbox.h"
 #include "common/ui/workbench.h"
 #include "swap/swaptable.h"
@@ -69,6 +70,7 @@ SwapPanel::SwapPanel(Workbench &workbench, QObject *parent)
     connect(fetchButton, &QPushButton::clicked, this, &SwapPanel::fetch);
     connect(convertButton, &QPushButton::clicked, this, &SwapPanel::convert);
     connect(fieldsButton, &QPushButton::clicked, this, &SwapPanel::toFieldGroup);
+    workbench.provide<SwapPage>(this);
 }
 
 void SwapPanel::convert()
@@ -102,12 +104,29 @@ void SwapPanel::toFieldGroup()
 
 void SwapPanel::fetch()
 {
-    // The cloud client connects here once it is there; nobody can be signed
-    // in without it.
-    if (isSignalConnected(QMetaMethod::fromSignal(&SwapPanel::fetchRequested)))
+    // The cloud client answers through CloudLibrary; a connected receiver
+    // of fetchRequested takes the request instead.
+    if (isSignalConnected(QMetaMethod::fromSignal(&SwapPanel::fetchRequested))) {
         emit fetchRequested(m_name->text());
-    else
+        return;
+    }
+    const auto *account = m_workbench.service<CloudAccount>();
+    if (!account || !account->signedIn()) {
         m_workbench.dialogs().information(QStringLiteral("提示"), QStringLiteral("请先登录账户！"));
+        return;
+    }
+    auto *library = m_workbench.service<CloudLibrary>();
+    if (!library)
+        return;
+    m_table->setPlainText(editorops::toEditorText(library->swapPack(encode(m_name->text()))));
+}
+
+void SwapPanel::fetchPack(const QString &name)
+{
+    if (!m_name)
+        return;
+    m_name->setText(name);
+    fetch();
 }
 
 } // namespace wensi::swap

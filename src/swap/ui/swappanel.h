@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ui/seams/cloudlibrary.h"
+
 #include <QObject>
 
 class QLineEdit;
@@ -16,7 +18,7 @@ namespace wensi::swap {
 // The page 对换 of the cloud panel: the swap table box, the conversion of
 // the editor text through it, and the hand-over of the table to the field
 // import.
-class SwapPanel : public QObject
+class SwapPanel : public QObject, public SwapPage
 {
     Q_OBJECT
 public:
@@ -25,6 +27,7 @@ public:
     void convert();
     void toFieldGroup();
     void fetch();
+    void fetchPack(const QString &name) override;
 
     QPlainTextEdit *tableBox() const { return m_table; }
     QLineEdit *nameBox() const { return m_name; }

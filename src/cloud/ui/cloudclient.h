@@ -1,0 +1,121 @@
+#pragma once
+
+#include "cloud/http.h"
+#include "common/gbk.h"
+#include "common/ui/seams/cloudaccount.h"
+#include "common/ui/seams/cloudlibrary.h"
+#include "common/ui/seams/typingfollowers.h"
+
+#include <QList>
+#include <QObject>
+
+#include <array>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+
+namespace wensi {
+class Workbench;
+}
+
+namespace wensi::cloud {
+
+// The cloud client's panels: the sign-in panel 登录图片框, the account panel
+// 用户管理框, the account pack lists and the pack pages of 列表选择夹, the
+// launcher on its first page, and the continuation panel 续写外形框. It
+// offers the sign-in (CloudAccount), the lookups other panels show
+// (CloudLibrary) and the continuation box that follows the typing.
+class CloudClient : public QObject, public CloudAccount, public CloudLibrary, public ContinuationFollower
+{
+    Q_OBJECT
+public:
+    // Reads the settings of "\配置.ini" (start-up step 16).
+    CloudClient(Workbench &workbench, QObject *parent = nullptr);
+    CloudClient(Workbench &workbench, Settings settings, QObject *parent = nullptr);
+    ~CloudClient() override;
+
+    bool signedIn() const override { return m_signedIn; }
+    Gbk accountName() const { return m_account; }
+
+    Gbk annotationFor(const Gbk &caption) override;
+    Gbk swapPack(const Gbk &name) override;
+    void followTyping(const Gbk &preceding) override;
+
+    void signIn();
+    void refreshAll();
+    void refreshList(int type);
+    void showType(int type);
+    void nextPage();
+    void previousPage();
+    void launchSlot(int slot);
+    void importFieldPack();
+    void downloadContinuation();
+    void clickContinuationLine();
+
+    Http &http() { return *m_http; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QByteArray get(const Gbk &url);
+    void buildSignIn();
+    void buildAccountPanel();
+    void buildPages();
+    void buildLauncher();
+    void buildContinuationPanel();
+    void resetPage();
+    void fillPage();
+    void markLocalTemplates();
+    void listLocalTemplates();
+    void importTemplate(int slot);
+    void setContinuationProgressShown(bool shown);
+
+    Workbench &m_workbench;
+    std::unique_ptr<Http> m_http;
+    bool m_signedIn = false;
+    Gbk m_account;
+
+    // Sign-in panel and account panel.
+    QLineEdit *m_accountBox = nullptr;
+    QLineEdit *m_passwordBox = nullptr;
+    QPushButton *m_signInButton = nullptr;
+    QProgressBar *m_signInProgress = nullptr;
+    QLabel *m_signInText = nullptr;
+    QList<QWidget *> m_signInEntry;
+
+    // Account lists by type (zi, hu, xu, mo).
+    std::array<QListWidget *, 4> m_lists{};
+    QLineEdit *m_fieldPackName = nullptr;
+
+    // Launcher.
+    int m_type = -1;
+    QList<Gbk> m_catalogue;
+    int m_offset = 0;
+    QList<Gbk> m_localTemplates;
+    QLineEdit *m_series = nullptr;
+    std::array<QLineEdit *, 20> m_descriptions{};
+    std::array<QFrame *, 20> m_bars{};
+    std::array<QPushButton *, 20> m_slotButtons{};
+    std::array<bool, 20> m_blue{};
+
+    // Continuation packs.
+    QLineEdit *m_continuationName = nullptr;
+    QPushButton *m_continuationButton = nullptr;
+    QListWidget *m_continuationPacks = nullptr;
+    QLabel *m_activeLabel = nullptr;
+    QWidget *m_progressFrame = nullptr;
+    QProgressBar *m_syncProgress = nullptr;
+    QTextEdit *m_continuationBox = nullptr;
+    QLabel *m_packLabel = nullptr;
+    Gbk m_undoText;
+    bool m_follow = true;
+};
+
+} // namespace wensi::cloud

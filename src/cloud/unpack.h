@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace wensi::cloud {
+
+struct UnpackLimits
+{
+    qint64 totalBytes = qint64(256) * 1024 * 1024; // all entries together
+    int entries = 20000;
+};
+
+enum class UnpackOutcome { Done, NotAnArchive, TooLarge };
+
+struct UnpackResult
+{
+    UnpackOutcome outcome = UnpackOutcome::NotAnArchive;
+    int written = 0; // files written
+    int refused = 0; // entries that would leave the folder, links, odd names
+};
+
+// Unpacks the ZIP archive at archive into folder (which exists). Entry
+// names are GBK bytes as stored, "/" or "\" separating folders; an entry
+// whose path would leave folder (absolute, "..", a drive), a link, or one
+// that is neither file nor folder is refused. An archive whose entries
+// would expand beyond the limits writes nothing. progress(done, total) is
+// called after each entry.
+UnpackResult unpackArchive(const QString &archive, const QString &folder, const UnpackLimits &limits = {},
+                           const std::function<void(int, int)> &progress = {});
+
+} // namespace wensi::cloud

@@ -1,0 +1,484 @@
+#include "../fakeserver.h"
+
+#include "cloud/continuation.h"
+#include "cloud/ui/cloudclient.h"
+
+#include "common/files.h"
+#include "fields/ui/annotationpanel.h"
+#include "swap/ui/swappanel.h"
+#include "common/ui/seams/importbox.h"
+#include "common/ui/seams/templatepacks.h"
+#include "scripteddialogs.h"
+#include "testrundir.h"
+#include "testserver.h"
+#include "testworkbench.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace wensi;
+using namespace wensi::cloud;
+
+Q_DECLARE_METATYPE(wensi::test::FakeServer::Mode)
+
+namespace {
+
+// The window with the frames the cloud client fills, and stand-ins for the
+// boxes of other panels that receive packs.
+class Bench : public test::TestWorkbench, public ImportBox, public TemplatePacks, public SwapPage
+{
+public:
+    Bench(RunDir runDir, Dialogs &dialogs)
+        : TestWorkbench(std::move(runDir), dialogs)
+    {
+        addFrame(QStringLiteral("登录图片框"), QRect(850, 50, 200, 126));
+        addFrame(QStringLiteral("用户管理框"), QRect(850, 50, 200, 240));
+        addFrame(QStringLiteral("续写外形框"), QRect(10, 60, 250, 400));
+        provide<ImportBox>(this);
+        provide<TemplatePacks>(this);
+        provide<SwapPage>(this);
+    }
+    Gbk text() const override { return importText; }
+    void setText(const Gbk &t) override { importText = t; }
+    void importFields() override {}
+    void openPack(const Gbk &pack) override { opened.append(pack); }
+    void fetchPack(const QString &name) override { swapFetched.append(name); }
+
+    Gbk importText = "before";
+    QList<Gbk> opened;
+    QStringList swapFetched;
+};
+
+QByteArray run(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(WENSI_SERVER), args);
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput().trimmed();
+}
+
+Settings settingsFor(const QByteArray &root)
+{
+    Settings s;
+    s.siteRoot = root;
+    s.connectTimeoutMs = 2000;
+    s.replyTimeoutMs = 10000;
+    s.sizeLimit = 1024 * 1024;
+    return s;
+}
+
+QStringList filesBelow(const QString &root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(root).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+class TestCloudPanel : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_library;
+    std::unique_ptr<test::TestServer> m_server;
+    QByteArray m_code; // the access code of 测试员
+
+    struct Setup
+    {
+        test::TestRunDir dir;
+        test::ScriptedDialogs dialogs;
+        Bench bench{dir.runDir(), dialogs};
+        std::unique_ptr<CloudClient> client;
+        explicit Setup(const QByteArray &root) { client = std::make_unique<CloudClient>(bench, settingsFor(root)); }
+        template<typename T>
+        T *c(const char16_t *name) { return bench.control<T>(QString::fromUtf16(name)); }
+    };
+
+    void signIn(Setup &s, const QString &account, const QString &password)
+    {
+        s.c<QLineEdit>(u"账号编辑框")->setText(account);
+        s.c<QLineEdit>(u"密码编辑框")->setText(password);
+        QTest::mouseClick(s.c<QPushButton>(u"登录按钮"), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_library.isValid());
+        const QString lib = m_library.filePath(QStringLiteral("lib"));
+        QVERIFY(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(WENSI_DEMO_LIBRARY), lib}) == 0);
+        m_code = run({QStringLiteral("--library"), lib, QStringLiteral("account"), QStringLiteral("add"), QStringLiteral("测试员")});
+        QVERIFY(m_code.size() >= 16);
+        // A catalogue of 25 lines in series 2 of the field packs, and template
+        // entries whose descriptions are no folder name.
+        QString script;
+        for (int i = 1; i <= 25; ++i)
+            script += QStringLiteral("catalogue add zi 2 \"zi9%1第%2条\"\n").arg(i, 2, 10, QChar(u'0')).arg(i);
+        QFile f(m_library.filePath(QStringLiteral("s.txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(script.toUtf8());
+        f.close();
+        run({QStringLiteral("--library"), lib, QStringLiteral("script"), f.fileName()});
+        m_server = std::make_unique<test::TestServer>(QStringLiteral(WENSI_SERVER), lib);
+        QVERIFY(m_server->isRunning());
+    }
+    void cleanupTestCase() { m_server.reset(); }
+
+    void signIn_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("right") << QStringLiteral("测试员") << true;
+        QTest::newRow("wrong password") << QStringLiteral("测试员") << false;
+        QTest::newRow("unknown account") << QStringLiteral("无名") << false;
+    }
+    void signIn()
+    {
+        QFETCH(QString, account);
+        QFETCH(bool, right);
+        Setup s(m_server->siteRoot());
+        const QString password = right || account != QStringLiteral("测试员") ? QString::fromLatin1(m_code) : QStringLiteral("x");
+        signIn(s, account, password);
+        QCOMPARE(s.client->signedIn(), right);
+        QCOMPARE(s.c<QProgressBar>(u"登录进度条")->value(), 10);
+        QVERIFY(s.c<QPushButton>(u"登录按钮")->isEnabled());
+        if (!right) {
+            QCOMPARE(s.c<QLabel>(u"登录标签3")->text(), QStringLiteral("密码验证失败"));
+            QCOMPARE(s.c<QLineEdit>(u"账号编辑框")->text(), account);
+            QVERIFY(!s.c<QPushButton>(u"登录按钮")->isHidden());
+            QCOMPARE(s.bench.field(StatusField::User), QString());
+            return;
+        }
+        QVERIFY(s.c<QPushButton>(u"登录按钮")->isHidden());
+        QVERIFY(s.c<QLineEdit>(u"账号编辑框")->isHidden());
+        QVERIFY(s.bench.frame(QStringLiteral("登录图片框"))->isHidden());
+        QCOMPARE(s.bench.field(StatusField::User), account);
+        QCOMPARE(s.c<QLabel>(u"登录标签3")->text(), QStringLiteral("更新已开通对换服务包"));
+        // A new account starts with one pack of each type.
+        QCOMPARE(s.c<QListWidget>(u"云字段列表框")->item(0)->text(), QStringLiteral("zi001"));
+        QCOMPARE(s.c<QListWidget>(u"云对换列表框")->item(0)->text(), QStringLiteral("hu001"));
+        QCOMPARE(s.c<QListWidget>(u"云续写列表框")->item(0)->text(), QStringLiteral("xu001"));
+        QCOMPARE(s.c<QListWidget>(u"云模板列表框")->item(0)->text(), QStringLiteral("mo001古风开篇"));
+        QVERIFY(s.dialogs.shown.isEmpty());
+        // Picking an entry names the pack in its import box.
+        s.c<QListWidget>(u"云续写列表框")->setCurrentRow(0);
+        QCOMPARE(s.c<QLineEdit>(u"续写类型框")->text(), QStringLiteral("xu001"));
+    }
+
+    void signInWithTheServerDown()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const QByteArray root = "http://127.0.0.1:" + QByteArray::number(probe.serverPort()) + '/';
+        probe.close();
+        Setup s(root);
+        signIn(s, QStringLiteral("测试员"), QString::fromLatin1(m_code));
+        QVERIFY(!s.client->signedIn());
+        QCOMPARE(s.c<QLabel>(u"登录标签3")->text(), QStringLiteral("密码验证失败"));
+    }
+
+    void singleRefreshWhileSignedOut()
+    {
+        // Sent with an empty account name; the server knows no such list.
+        Setup s(m_server->siteRoot());
+        QTest::mouseClick(s.c<QPushButton>(u"刷新已开通字段按钮"), Qt::LeftButton);
+        QCOMPARE(s.dialogs.messages(), QStringList{QStringLiteral("提示|该账号无任何开通服务包")});
+        QCOMPARE(s.c<QListWidget>(u"云字段列表框")->count(), 0);
+    }
+
+    void launcherPages()
+    {
+        Setup s(m_server->siteRoot());
+        s.c<QLineEdit>(u"序号类型框")->setText(QStringLiteral("2"));
+        QTest::mouseClick(s.c<QPushButton>(u"字段载入按钮"), Qt::LeftButton);
+        QCOMPARE(s.c<QLineEdit>(u"说明框1")->text(), QStringLiteral("zi901第1条"));
+        QCOMPARE(s.c<QLineEdit>(u"说明框20")->text(), QStringLiteral("zi920第20条"));
+        QCOMPARE(s.c<QFrame>(u"前色框20")->palette().color(QPalette::Window), QColor(0, 0, 255));
+        QCOMPARE(s.c<QPushButton>(u"启动按钮1")->text(), QStringLiteral("导入"));
+
+        QTest::mouseClick(s.c<QPushButton>(u"前页按钮"), Qt::LeftButton);
+        QCOMPARE(s.dialogs.lastText(), QStringLiteral("已经到首页"));
+        QTest::mouseClick(s.c<QPushButton>(u"后页按钮"), Qt::LeftButton);
+        QCOMPARE(s.c<QLineEdit>(u"说明框1")->text(), QStringLiteral("zi921第21条"));
+        QCOMPARE(s.c<QLineEdit>(u"说明框5")->text(), QStringLiteral("zi925第25条"));
+        QCOMPARE(s.c<QLineEdit>(u"说明框6")->text(), QString());
+        QCOMPARE(s.c<QFrame>(u"前色框6")->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+        QTest::mouseClick(s.c<QPushButton>(u"后页按钮"), Qt::LeftButton);
+        QCOMPARE(s.dialogs.lastText(), QStringLiteral("已经到页末"));
+        QCOMPARE(s.c<QLineEdit>(u"说明框1")->text(), QStringLiteral("zi921第21条"));
+        QTest::mouseClick(s.c<QPushButton>(u"前页按钮"), Qt::LeftButton);
+        QCOMPARE(s.c<QLineEdit>(u"说明框1")->text(), QStringLiteral("zi901第1条"));
+
+        // The series box counts only at the next type button; samples keep
+        // their bars grey.
+        s.c<QLineEdit>(u"序号类型框")->setText(QStringLiteral("1"));
+        QTest::mouseClick(s.c<QPushButton>(u"后页按钮"), Qt::LeftButton);
+        QCOMPARE(s.c<QLineEdit>(u"说明框1")->text(), QStringLiteral("zi921第21条"));
+        QTest::mouseClick(s.c<QPushButton>(u"范例载入按钮"), Qt::LeftButton);
+        QVERIFY(s.c<QLineEdit>(u"说明框1")->text().startsWith(QStringLiteral("fa001")));
+        QCOMPARE(s.c<QFrame>(u"前色框1")->palette().color(QPalette::Window), QColor(0xEC, 0xEC, 0xEC));
+        QTest::mouseClick(s.c<QPushButton>(u"启动按钮1"), Qt::LeftButton);
+        QCOMPARE(s.bench.importText, Gbk("before"));
+    }
+
+    void importsNeedTheSignIn()
+    {
+        Setup s(m_server->siteRoot());
+        QTest::mouseClick(s.c<QPushButton>(u"字段组导入"), Qt::LeftButton);
+        QTest::mouseClick(s.c<QPushButton>(u"云续写载入按钮"), Qt::LeftButton);
+        QCOMPARE(s.dialogs.messages(), (QStringList{QStringLiteral("提示|请先登录账户！"), QStringLiteral("提示|请先登录账户！")}));
+        QCOMPARE(s.bench.importText, Gbk("before"));
+        QVERIFY(!QFileInfo::exists(s.dir.path("\\tmp")));
+    }
+
+    void eachSlotType()
+    {
+        Setup s(m_server->siteRoot());
+        signIn(s, QStringLiteral("测试员"), QString::fromLatin1(m_code));
+        QVERIFY(s.client->signedIn());
+
+        // Field pack: deciphered into the import box.
+        QTest::mouseClick(s.c<QPushButton>(u"字段载入按钮"), Qt::LeftButton);
+        QTest::mouseClick(s.c<QPushButton>(u"启动按钮1"), Qt::LeftButton);
+        QCOMPARE(s.c<QLineEdit>(u"云字段名框")->text(), QStringLiteral("zi001"));
+        QVERIFY(s.bench.importText.contains("\r\n"));
+        QVERIFY(!s.bench.importText.startsWith('<'));
+        QVERIFY(QFileInfo(s.dir.path("\\tmp\\linshi.txt")).isFile());
+        // An unknown pack.
+        s.c<QLineEdit>(u"云字段名框")->setText(QStringLiteral("zi999"));
+        QTest::mouseClick(s.c<QPushButton>(u"字段组导入"), Qt::LeftButton);
+        QCOMPARE(decode(s.bench.importText), QStringLiteral("无查询数据"));
+
+        // Swap pack: handed to the swap page.
+        QTest::mouseClick(s.c<QPushButton>(u"对换载入按钮"), Qt::LeftButton);
+        QTest::mouseClick(s.c<QPushButton>(u"启动按钮2"), Qt::LeftButton);
+        QCOMPARE(s.bench.swapFetched, QStringList{QStringLiteral("hu002")});
+        QVERIFY(!s.client->swapPack("hu001").isEmpty());
+        QCOMPARE(decode(s.client->swapPack("hu404")), QStringLiteral("无查询数据"));
+
+        // Continuation pack: its files land in \tmp\xu001\.
+        QTest::mouseClick(s.c<QPushButton>(u"续写载入按钮"), Qt::LeftButton);
+        QTest::mouseClick(s.c<QPushButton>(u"启动按钮1"), Qt::LeftButton);
+        QCOMPARE(s.c<QListWidget>(u"续写类型列表框")->item(0)->text(), QStringLiteral("xu001"));
+        QCOMPARE(filesBelow(s.dir.path("\\tmp\\xu001")),
+                 (QStringList{QStringLiteral("chuang.txt"), QStringLiteral("ta.txt"), QStringLiteral("wu.txt"), QStringLiteral("ye.txt")}));
+        QVERIFY(s.bench.frame(QStringLiteral("续写外形框")));
+        QVERIFY(s.c<QFrame>(u"进度条外形框")->isHidden());
+        QVERIFY(s.c<QPushButton>(u"云续写载入按钮")->isEnabled());
+
+        // Template pack: unpacked into its folder, then blue, then opened.
+        QTest::mouseClick(s.c<QPushButton>(u"模板载入按钮"), Qt::LeftButton);
+        QCOMPARE(s.c<QLineEdit>(u"说明框1")->palette().color(QPalette::Text), QColor(Qt::black));
+        QTest::mouseClick(s.c<QPushButton>(u"启动按钮1"), Qt::LeftButton);
+        const QString folder = s.dir.path(encode(QStringLiteral("\\moban\\m\\mo001古风开篇")));
+        QVERIFY(QFileInfo(folder + QStringLiteral("/开篇.txt")).isFile());
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/xu.tmp")));
+        QVERIFY(s.bench.opened.isEmpty());
+        QCOMPARE(s.c<QLineEdit>(u"说明框1")->palette().color(QPalette::Text), QColor(0, 0, 255));
+        QTest::mouseClick(s.c<QPushButton>(u"启动按钮1"), Qt::LeftButton);
+        QCOMPARE(s.bench.opened, QList<Gbk>{encode(QStringLiteral("mo001古风开篇"))});
+        QVERIFY(s.dialogs.shown.isEmpty());
+    }
+
+    void continuationLookupAndChain()
+    {
+        Setup s(m_server->siteRoot());
+        signIn(s, QStringLiteral("测试员"), QString::fromLatin1(m_code));
+        s.c<QLineEdit>(u"续写类型框")->setText(QStringLiteral("xu001"));
+        QTest::mouseClick(s.c<QPushButton>(u"云续写载入按钮"), Qt::LeftButton);
+        auto *packs = s.c<QListWidget>(u"续写类型列表框");
+        auto *box = s.c<QTextEdit>(u"续写框");
+        s.bench.window().show();
+        s.bench.frame(QStringLiteral("续写外形框"))->show();
+
+        // No active pack: the box keeps its note.
+        s.client->followTyping(encode(QStringLiteral("他")));
+        QVERIFY(box->toPlainText().startsWith(QStringLiteral("#续写包使用须知")));
+
+        packs->setCurrentRow(0);
+        QCOMPARE(s.c<QLabel>(u"续写包名标签")->text(), QStringLiteral("xu001"));
+        QCOMPARE(s.c<QLabel>(u"续写包当前激活标签")->text(), QStringLiteral("xu001"));
+        s.client->followTyping(encode(QStringLiteral("我看见他")));
+        const QString shown = box->toPlainText();
+        QVERIFY(shown.startsWith(QStringLiteral("他推开门，走了进来。\n")));
+        QVERIFY(!shown.contains(u':') && !shown.contains(u't'));
+
+        // A click on the first line inserts it on a new line and lists what
+        // follows it; typing then leaves the box alone.
+        s.bench.editor()->setPlainText(QStringLiteral("开头"));
+        s.bench.editor()->moveCursor(QTextCursor::End);
+        QTextCursor c = box->textCursor();
+        c.movePosition(QTextCursor::Start);
+        box->setTextCursor(c);
+        s.client->clickContinuationLine();
+        QVERIFY(s.bench.editor()->toPlainText().startsWith(QStringLiteral("开头\n他推开门，走了进来。")));
+        const QString next = box->toPlainText();
+        QVERIFY(next != shown);
+        s.client->followTyping(encode(QStringLiteral("他")));
+        QCOMPARE(box->toPlainText(), next);
+        QTest::mouseClick(s.c<QPushButton>(u"撤回按钮"), Qt::LeftButton);
+        QCOMPARE(box->toPlainText(), shown);
+
+        // A press in the editor follows the typing again; "关" stops it.
+        QTest::mousePress(s.bench.editor()->viewport(), Qt::LeftButton);
+        s.client->followTyping(encode(QStringLiteral("a")));
+        QCOMPARE(box->toPlainText(), QString());
+        QTest::mouseClick(s.c<QPushButton>(u"续写取消按钮"), Qt::LeftButton);
+        QCOMPARE(s.c<QLabel>(u"续写包名标签")->text(), QString());
+        s.client->followTyping(encode(QStringLiteral("他")));
+        QCOMPARE(box->toPlainText(), QString());
+    }
+
+    // The swap page and the annotation view ask the client for what they
+    // show.
+    void swapPageAndAnnotationView()
+    {
+        test::TestRunDir dir;
+        test::ScriptedDialogs dialogs;
+        Bench bench(dir.runDir(), dialogs);
+        swap::SwapPanel swaps(bench); // offers the swap page in place of the stand-in
+        fields::AnnotationPanel annotations(bench);
+        auto *name = bench.control<QLineEdit>(QStringLiteral("当前字段编辑框"));
+        auto *lookUp = bench.control<QPushButton>(QStringLiteral("注释网络查询按钮"));
+        auto *text = bench.control<QTextEdit>(QStringLiteral("字段解释编辑框"));
+        auto *table = bench.control<QPlainTextEdit>(QStringLiteral("对换词表框"));
+        auto *fetch = bench.control<QPushButton>(QStringLiteral("对换词表导入按钮"));
+
+        // Signed out (the client is there but nobody signed in).
+        CloudClient client(bench, settingsFor(m_server->siteRoot()));
+        name->setText(QStringLiteral("江湖"));
+        QTest::mouseClick(lookUp, Qt::LeftButton);
+        QTest::mouseClick(fetch, Qt::LeftButton);
+        QCOMPARE(dialogs.messages(), (QStringList{QStringLiteral("信息：|请登陆账户使用"), QStringLiteral("提示|请先登录账户！")}));
+        QCOMPARE(text->toPlainText(), QString());
+
+        bench.control<QLineEdit>(QStringLiteral("账号编辑框"))->setText(QStringLiteral("测试员"));
+        bench.control<QLineEdit>(QStringLiteral("密码编辑框"))->setText(QString::fromLatin1(m_code));
+        QTest::mouseClick(bench.control<QPushButton>(QStringLiteral("登录按钮")), Qt::LeftButton);
+        QVERIFY(client.signedIn());
+
+        QTest::mouseClick(lookUp, Qt::LeftButton);
+        QCOMPARE(text->toPlainText(), QStringLiteral("旧时指四方各地，也指隐士的居处，今多指武侠世界。"));
+        QCOMPARE(bench.control<QProgressBar>(QStringLiteral("字段转换进度条"))->value(), 10);
+        QVERIFY(lookUp->isEnabled());
+
+        bench.control<QLineEdit>(QStringLiteral("云对换词名框"))->setText(QStringLiteral("hu001"));
+        QTest::mouseClick(fetch, Qt::LeftButton);
+        QVERIFY(table->toPlainText().contains(u'|'));
+        bench.control<QLineEdit>(QStringLiteral("云对换词名框"))->setText(QStringLiteral("hu404"));
+        QTest::mouseClick(fetch, Qt::LeftButton);
+        QCOMPARE(table->toPlainText(), QStringLiteral("无查询数据"));
+    }
+
+    // Catalogue descriptions are folder names only when they name one
+    // folder inside "\moban\m\"; the archive behind them is a stranger's.
+    void hostileTemplateEntries()
+    {
+        test::FakeServer server(test::FakeServer::Mode::Page, "0001..\r\n0002../../evil\r\n0003mo\\x\r\n0004mo001ok");
+        Setup s(server.siteRoot());
+        QTest::mouseClick(s.c<QPushButton>(u"模板载入按钮"), Qt::LeftButton);
+        for (const char16_t *slot : {u"启动按钮1", u"启动按钮2", u"启动按钮3"})
+            QTest::mouseClick(s.c<QPushButton>(slot), Qt::LeftButton);
+        QVERIFY(filesBelow(s.dir.runDir().root()).isEmpty());
+        QVERIFY(!QFileInfo::exists(s.dir.path("\\moban")));
+        // A plain name gets its folder; the page it fetched is no archive,
+        // so the folder stays empty and counts as present.
+        QTest::mouseClick(s.c<QPushButton>(u"启动按钮4"), Qt::LeftButton);
+        QVERIFY(QFileInfo(s.dir.path("\\moban\\m\\mo001ok")).isDir());
+        QVERIFY(filesBelow(s.dir.runDir().root()).isEmpty());
+        QCOMPARE(s.c<QLineEdit>(u"说明框4")->palette().color(QPalette::Text), QColor(0, 0, 255));
+        QVERIFY(s.bench.opened.isEmpty());
+    }
+
+    void undoRightAfterStartEmptiesTheBox()
+    {
+        Setup s(m_server->siteRoot());
+        QTest::mouseClick(s.c<QPushButton>(u"撤回按钮"), Qt::LeftButton);
+        QCOMPARE(s.c<QTextEdit>(u"续写框")->toPlainText(), QString());
+    }
+
+    void onlineAnnotation()
+    {
+        Setup s(m_server->siteRoot());
+        QCOMPARE(decode(s.client->annotationFor(encode(QStringLiteral("江湖")))),
+                 QStringLiteral("旧时指四方各地，也指隐士的居处，今多指武侠世界。"));
+        QCOMPARE(s.client->annotationFor(encode(QStringLiteral("无此词"))), Gbk());
+    }
+
+    // A misbehaving server: every path ends without a hang, writes nothing
+    // outside its folder and reads the reply as no data.
+    void faults_data()
+    {
+        QTest::addColumn<test::FakeServer::Mode>("mode");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("stalled") << test::FakeServer::Mode::Stall << QByteArray() << QString();
+        QTest::newRow("cut short") << test::FakeServer::Mode::CutShort << QByteArray("ta\r\n") << QString();
+        QTest::newRow("garbage") << test::FakeServer::Mode::Garbage << QByteArray("\x01\xff") << QString();
+        QTest::newRow("error page") << test::FakeServer::Mode::Page << QByteArray("<html>") << QStringLiteral("查询无数据记录！");
+        QTest::newRow("oversized") << test::FakeServer::Mode::Page << QByteArray(2 * 1024 * 1024, 'x')
+                                   << QStringLiteral("错误|服务器发来的内容过大，已放弃下载！");
+        QTest::newRow("hostile index") << test::FakeServer::Mode::Page << QByteArray("..\r\n../../evil\r\n\\x\r\nta")
+                                       << QString();
+    }
+    void faults()
+    {
+        QFETCH(test::FakeServer::Mode, mode);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        test::FakeServer server(mode, body);
+        test::TestRunDir dir;
+        test::ScriptedDialogs dialogs;
+        Bench bench(dir.runDir(), dialogs);
+        Settings settings = settingsFor(server.siteRoot());
+        settings.replyTimeoutMs = 1500;
+        CloudClient client(bench, settings);
+        QVERIFY(!client.signedIn());
+        bench.control<QLineEdit>(QStringLiteral("账号编辑框"))->setText(QStringLiteral("测试员"));
+        bench.control<QLineEdit>(QStringLiteral("密码编辑框"))->setText(QString::fromLatin1(m_code));
+        QTest::mouseClick(bench.control<QPushButton>(QStringLiteral("登录按钮")), Qt::LeftButton);
+        QVERIFY(!client.signedIn());
+
+        // The launcher stays empty.
+        dialogs.shown.clear();
+        QTest::mouseClick(bench.control<QPushButton>(QStringLiteral("模板载入按钮")), Qt::LeftButton);
+        QCOMPARE(bench.control<QLineEdit>(QStringLiteral("说明框1"))->text(),
+                 mode == test::FakeServer::Mode::Page && !body.startsWith('<') && body.size() < 100
+                     ? decode(body.split('\r').first().mid(4))
+                     : QString());
+        QCOMPARE(client.annotationFor(encode(QStringLiteral("江湖"))), Gbk());
+        // The swap pack reads as no data or nothing (a page that is a pack
+        // deciphers to whatever it holds).
+        const Gbk table = client.swapPack("hu001");
+        if (mode != test::FakeServer::Mode::Page || body.startsWith('<'))
+            QVERIFY(table.isEmpty() || table == encode(QStringLiteral("无查询数据")));
+
+        // The continuation download, through the logic directly (the sign-in
+        // is the real server's business).
+        const DownloadOutcome outcome = cloud::downloadContinuation(client.http(), dir.runDir(), "xu001");
+        QCOMPARE(outcome, body.startsWith('<') ? DownloadOutcome::NoSuchPack : DownloadOutcome::Done);
+        const QStringList written = filesBelow(dir.runDir().root());
+        for (const QString &file : written)
+            QVERIFY2(file == QStringLiteral("tmp/linshi.txt") || file.startsWith(QStringLiteral("tmp/xu001/")), qPrintable(file));
+        if (!message.isEmpty() && message != QStringLiteral("查询无数据记录！"))
+            QVERIFY(dialogs.messages().contains(message));
+    }
+};
+
+QTEST_MAIN(TestCloudPanel)
+#include "tst_cloudpanel.moc"
