@@ -13,6 +13,7 @@
 // so the keystroke costs about the same at 200 KB and at 20 MB; it grows
 // with the length of that paragraph, as the whole paragraph is set again.
 #include "benchutil.h"
+#include "keystrokes.h"
 
 #include "common/files.h"
 #include "common/gbk.h"
@@ -41,36 +42,6 @@
 using namespace wensi;
 
 namespace {
-
-struct Figures
-{
-    double p50;
-    double p99;
-    double worst;
-};
-
-Figures figures(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    const auto at = [&](double q) { return times[std::min(times.size() - 1, size_t(q * double(times.size())))]; };
-    return {at(0.50), at(0.99), times.back()};
-}
-
-// A chapter of lines of 40 GB2312 characters, of about size bytes.
-Gbk chapter(qsizetype size)
-{
-    Random::instance().seed(9);
-    Gbk text;
-    text.reserve(size + 100);
-    while (text.size() < size) {
-        for (int i = 0; i < 40; ++i) {
-            text += char(0xB0 + random(0, 0x27));
-            text += char(0xA1 + random(0, 0x5D));
-        }
-        text += "\r\n";
-    }
-    return text;
-}
 
 // The author types lines like those of the chapter: forty characters, then
 // Enter (timed as well).
@@ -119,7 +90,7 @@ int main(int argc, char *argv[])
     bool ok = true;
     for (const qsizetype size : {qsizetype(200) * 1024, qsizetype(20) * 1024 * 1024}) {
         const QString path = dir.path() + QStringLiteral("/chapter%1.txt").arg(size);
-        writeFileAtomically(path, chapter(size));
+        writeFileAtomically(path, bench::chapterOfLines(size));
         QElapsedTimer loading;
         loading.start();
         window.document()->load(path);
@@ -177,9 +148,9 @@ int main(int argc, char *argv[])
                     "40:\n",
                     qlonglong(size), loadMs, rounds * perRound);
         std::printf("  %-34s %10s %10s %10s\n", "per keystroke", "p50 ms", "p99 ms", "worst ms");
-        std::array<Figures, 3> f;
+        std::array<bench::Percentiles, 3> f;
         for (int s = 0; s < 3; ++s) {
-            f[s] = figures(times[s]);
+            f[s] = bench::percentiles(times[s]);
             std::printf("  %-34s %10.2f %10.2f %10.2f\n", names[s], f[s].p50, f[s].p99, f[s].worst);
         }
         std::printf("  user-interface thread per backup (snapshot and queue): %.1f us\n", snapshotUs);

@@ -13,6 +13,7 @@
 //
 //   bench_corpus [RUN_DIR]   RUN_DIR holds db/caiji/bench; made when missing.
 #include "benchutil.h"
+#include "keystrokes.h"
 
 #include "assist/corpus.h"
 #include "assist/ui/corpuspanel.h"
@@ -53,28 +54,12 @@ qint64 residentBytes()
     return 0;
 }
 
-struct Figures
-{
-    double p50;
-    double p99;
-};
-
-Figures figures(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    const auto at = [&](double q) { return times[std::min(times.size() - 1, size_t(q * double(times.size())))]; };
-    return {at(0.50), at(0.99)};
-}
-
 // One typed character: the time of its own event, and of the whole fill.
 std::pair<double, double> keystroke(QTextEdit *editor, assist::CorpusPanel *panel, const QString &character)
 {
     QElapsedTimer timer;
     timer.start();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
-    QApplication::sendEvent(editor, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
-    QApplication::sendEvent(editor, &release);
+    bench::typeKey(editor, Qt::Key_unknown, character);
     const double own = double(timer.nsecsElapsed()) / 1e6;
     QCoreApplication::processEvents();
     while (panel->isFilling())
@@ -182,7 +167,7 @@ int main(int argc, char *argv[])
     window.showAuxiliary(4);
     keystroke(editor, panel, QStringLiteral("的"));
     const qint64 listedAll = residentBytes();
-    const Figures o = figures(own), w = figures(whole), h = figures(hidden);
+    const bench::Percentiles o = bench::percentiles(own), w = bench::percentiles(whole), h = bench::percentiles(hidden);
     std::printf("%-44s p50 %7.2f ms  p99 %7.2f ms   page hidden p50 %7.2f ms  p99 %7.2f ms   %s\n",
                 "keystroke, its own event (first lines)", o.p50, o.p99, h.p50, h.p99,
                 o.p99 < 16 ? "ok (target p99 < 16 ms)" : "MISSED (target p99 < 16 ms)");

@@ -9,6 +9,7 @@
 // machine weighs on each alike. Target: p99 under 16 ms (one frame) with
 // the monitor shown.
 #include "benchutil.h"
+#include "keystrokes.h"
 
 #include "assist/scrambler.h"
 #include "common/files.h"
@@ -40,36 +41,6 @@ using namespace wensi;
 
 namespace {
 
-struct Figures
-{
-    double p50;
-    double p99;
-    double worst;
-};
-
-Figures figures(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    const auto at = [&](double q) { return times[std::min(times.size() - 1, size_t(q * double(times.size())))]; };
-    return {at(0.50), at(0.99), times.back()};
-}
-
-// A chapter of lines of 40 GB2312 characters, of about size bytes.
-Gbk chapter(qsizetype size)
-{
-    Random::instance().seed(9);
-    Gbk text;
-    text.reserve(size + 100);
-    while (text.size() < size) {
-        for (int i = 0; i < 40; ++i) {
-            text += char(0xB0 + random(0, 0x27));
-            text += char(0xA1 + random(0, 0x5D));
-        }
-        text += "\r\n";
-    }
-    return text;
-}
-
 // The characters typed, in turn; the library holds a file for most.
 const QString kTyped = QStringLiteral("天下无双他说道一心一意风雨交加");
 
@@ -78,10 +49,7 @@ double keystroke(QTextEdit *editor, int i)
     const QString character = kTyped.mid(i % kTyped.size(), 1);
     QElapsedTimer timer;
     timer.start();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
-    QApplication::sendEvent(editor, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
-    QApplication::sendEvent(editor, &release);
+    bench::typeKey(editor, Qt::Key_unknown, character);
     QCoreApplication::processEvents();
     return double(timer.nsecsElapsed()) / 1e6;
 }
@@ -118,7 +86,7 @@ int main(int argc, char *argv[])
 
     const qsizetype size = qsizetype(200) * 1024;
     const QString path = dir.path() + QStringLiteral("/chapter.txt");
-    writeFileAtomically(path, chapter(size));
+    writeFileAtomically(path, bench::chapterOfLines(size));
     window.document()->load(path);
     QCoreApplication::processEvents();
     backups->flush();
@@ -159,9 +127,9 @@ int main(int argc, char *argv[])
     std::printf("chapter of %lld bytes, %d keystrokes per setting, typed in the middle, backups on:\n", qlonglong(size),
                 rounds * perRound);
     std::printf("  %-36s %10s %10s %10s\n", "per keystroke", "p50 ms", "p99 ms", "worst ms");
-    std::array<Figures, 3> f;
+    std::array<bench::Percentiles, 3> f;
     for (int s = 0; s < 3; ++s) {
-        f[s] = figures(times[s]);
+        f[s] = bench::percentiles(times[s]);
         std::printf("  %-36s %10.2f %10.2f %10.2f\n", names[s], f[s].p50, f[s].p99, f[s].worst);
     }
     std::printf("  monitor / reference: p50 %.2fx, p99 %.2fx\n", f[Monitor].p50 / f[Hidden].p50, f[Monitor].p99 / f[Hidden].p99);
