@@ -77,6 +77,11 @@ MonitorPanel::MonitorPanel(Workbench &workbench, QObject *parent)
     m_save = new QPushButton(QStringLiteral("存"), m_frame);
     m_save->setObjectName(QStringLiteral("监控内容保存按钮"));
     m_save->setGeometry(0, 150, 30, 24);
+    // The column left of the box is 30 pixels wide: the captions sit close
+    // to their indicators and the drop-down keeps room for its number.
+    for (QWidget *narrow : std::initializer_list<QWidget *>{m_monitorMode, m_idiomMode, m_captionMode, m_insert})
+        narrow->setStyleSheet(QStringLiteral("spacing: 1px;"));
+    m_keyLength->setStyleSheet(QStringLiteral("QComboBox { padding-left: 2px; }"));
     m_box = new QPlainTextEdit(m_frame);
     m_box->setObjectName(QStringLiteral("监控框"));
     m_box->setGeometry(30, 25, qMax(0, m_frame->width() - 36), qMax(0, m_frame->height() - 31));
