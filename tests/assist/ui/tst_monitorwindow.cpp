@@ -583,10 +583,13 @@ void TestMonitorWindow::backupAndAutomaticSaveOncePerChange()
     Fixture f;
     QVERIFY(f.child<QCheckBox>(u"自动备份激活框")->isChecked());
     f.child<QAbstractButton>(u"自动保存按钮")->setChecked(true);
-    f.type(QStringLiteral("天下"));
     // The rotation is at folder 1 after the start: one backup per change.
+    // Each is awaited before the next key, or the writer may skip the
+    // older text for the newer one.
+    f.type(QStringLiteral("天"));
+    QTRY_COMPARE(f.dir.get("\\db\\bei\\1\\0.txt"), g(u"天"));
+    f.type(QStringLiteral("下"));
     QTRY_COMPARE(f.dir.get("\\db\\bei\\1\\1.txt"), g(u"天下"));
-    QCOMPARE(f.dir.get("\\db\\bei\\1\\0.txt"), g(u"天"));
     QCOMPARE(f.child<QLabel>(u"最近备份标签")->text(), QStringLiteral("1-2"));
     QTRY_COMPARE(f.dir.get(g(u"\\临时文件存储位\\临时文本.txt")), g(u"天下"));
     QVERIFY(f.child<QAbstractButton>(u"文本保存按钮")->isVisible());
