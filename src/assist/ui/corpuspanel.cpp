@@ -101,18 +101,19 @@ void CorpusPanel::buildPage(QWidget *page)
     m_openFolder = new QPushButton(QStringLiteral("打开素材文件夹"), page);
     m_openFolder->setObjectName(QStringLiteral("打开素材文件夹按钮"));
     m_openFolder->setGeometry(172, 82, 96, 26);
-    auto *advice = new QLabel(
+    m_advice = new QLabel(
         QStringLiteral("用户可以自行放置txt格式文档在软件目录\\db\\caiji\\下的分类目录中，注意大小，太大会导致卡顿"), page);
-    advice->setObjectName(QStringLiteral("采集内容标签1"));
-    advice->setWordWrap(true);
-    advice->setGeometry(page->width() - 396, 4, 392, 140);
+    m_advice->setObjectName(QStringLiteral("采集内容标签1"));
+    m_advice->setWordWrap(true);
 
     // A plain-text box lays out only the lines in view: the list may run to
     // tens of thousands of lines, and a rich-text layout of all of them would
     // cost seconds after each keystroke.
     m_results = new QPlainTextEdit(page);
     m_results->setObjectName(QStringLiteral("监控采集框"));
-    m_results->setGeometry(272, 4, qMax(120, page->width() - 272 - 784), 140);
+    m_page = page;
+    placeByWidth();
+    page->installEventFilter(this);
     m_results->setPlainText(kUsageNote);
     m_preview = new QTextEdit(page);
     m_preview->setObjectName(QStringLiteral("监控采集预览框"));
@@ -160,9 +161,21 @@ void CorpusPanel::buildPage(QWidget *page)
     connect(m_openFolder, &QPushButton::clicked, this, &CorpusPanel::openFolder);
 }
 
+// The notes keep to the right edge of the page and the result box takes the
+// room between the controls on the left and the preview, whatever the width
+// the page is given after it is built.
+void CorpusPanel::placeByWidth()
+{
+    const int width = m_page->width();
+    m_advice->setGeometry(width - 396, 4, 392, 140);
+    m_results->setGeometry(272, 4, qMax(120, width - 272 - 784), 140);
+}
+
 bool CorpusPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
+    if (watched == m_page && event->type() == QEvent::Resize) {
+        placeByWidth();
+    } else if (event->type() == QEvent::MouseButtonPress) {
         if (watched == m_categoryViewport)
             m_categoryChosenByPress = false;
         else if (watched == m_fileViewport)

@@ -64,6 +64,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void placeByWidth();
 
 private:
     void buildPage(QWidget *page);
@@ -82,6 +83,8 @@ private:
     QListWidget *m_files = nullptr;
     QComboBox *m_keyLength = nullptr;
     QLabel *m_keyLabel = nullptr;
+    QWidget *m_page = nullptr;
+    QLabel *m_advice = nullptr;
     QPlainTextEdit *m_results = nullptr;
     QTextEdit *m_preview = nullptr;
     QLineEdit *m_spacing = nullptr;

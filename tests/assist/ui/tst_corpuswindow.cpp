@@ -19,6 +19,7 @@ class TestCorpusWindow : public QObject
     Q_OBJECT
 private slots:
     void bundledCategoryFollowsTheTyping();
+    void notesKeepClearOfTheBoxesAtAnyWidth();
 };
 
 void TestCorpusWindow::bundledCategoryFollowsTheTyping()
@@ -43,6 +44,27 @@ void TestCorpusWindow::bundledCategoryFollowsTheTyping()
     QVERIFY(lines.size() >= 3);
     for (const QString &line : lines)
         QVERIFY2(line.contains(QStringLiteral("天空")), qPrintable(line));
+}
+
+void TestCorpusWindow::notesKeepClearOfTheBoxesAtAnyWidth()
+{
+    test::TestRunDir dir(test::TestRunDir::BundledData);
+    test::ScriptedDialogs dialogs;
+    shell::MainWindow window(dir.runDir(), dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.showAuxiliary(4);
+    auto *notes = window.findChild<QLabel *>(QStringLiteral("采集内容标签1"));
+    auto *results = window.findChild<QPlainTextEdit *>(QStringLiteral("监控采集框"));
+    auto *preview = window.findChild<QTextEdit *>(QStringLiteral("监控采集预览框"));
+    QVERIFY(notes && results && preview);
+    for (const int width : {1200, 1600}) {
+        window.resize(width, window.height());
+        QTRY_COMPARE(notes->geometry().right(), notes->parentWidget()->width() - 5);
+        QVERIFY(!notes->geometry().intersects(results->geometry()));
+        QVERIFY(!notes->geometry().intersects(preview->geometry()));
+        QVERIFY(!results->geometry().intersects(preview->geometry()));
+    }
 }
 
 QTEST_MAIN(TestCorpusWindow)
