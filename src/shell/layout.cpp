@@ -72,18 +72,6 @@ QString frameName(Panel panel)
     return QString();
 }
 
-QString activeName(Panel panel)
-{
-    switch (panel) {
-    case Panel::Editor: return QStringLiteral("编辑框");
-    case Panel::Fields: return QStringLiteral("字段框");
-    case Panel::Works: return QStringLiteral("目录框");
-    case Panel::Monitor: return QStringLiteral("监控框");
-    case Panel::Continuation: return QStringLiteral("续写框");
-    }
-    return QString();
-}
-
 QRect leftSide(QSize window)
 {
     return QRect(10, 60, 250, window.height() - 165);

@@ -24,10 +24,8 @@ std::optional<Mode> modeFromName(const QString &name);
 
 enum class Panel { Editor, Fields, Works, Monitor, Continuation };
 
-// The objectName of a panel's frame and the name the resize handles use
-// ("编辑框", "字段框", "目录框", "监控框", "续写框").
+// The objectName of a panel's frame.
 QString frameName(Panel panel);
-QString activeName(Panel panel);
 
 enum class ButtonBarSize { Small = 1, Large = 2 };
 

@@ -362,10 +362,8 @@ void CloudClient::buildPages()
             else if (type == kContinuations && m_continuationName)
                 m_continuationName->setText(name);
             else if (type == kSwaps) {
-                if (QWidget *page = m_workbench.cloudPage(2)) {
-                    if (auto *box = page->findChild<QLineEdit *>(QStringLiteral("云对换词名框")))
-                        box->setText(name);
-                }
+                if (auto *swaps = m_workbench.service<SwapPage>())
+                    swaps->setPackName(name);
             }
         });
     }

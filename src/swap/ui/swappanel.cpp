@@ -121,6 +121,12 @@ void SwapPanel::fetch()
     m_table->setPlainText(editorops::toEditorText(library->swapPack(encode(m_name->text()))));
 }
 
+void SwapPanel::setPackName(const QString &name)
+{
+    if (m_name)
+        m_name->setText(name);
+}
+
 void SwapPanel::fetchPack(const QString &name)
 {
     if (!m_name)

@@ -28,6 +28,7 @@ public:
     void toFieldGroup();
     void fetch();
     void fetchPack(const QString &name) override;
+    void setPackName(const QString &name) override;
 
     QPlainTextEdit *tableBox() const { return m_table; }
     QLineEdit *nameBox() const { return m_name; }

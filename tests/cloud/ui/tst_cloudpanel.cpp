@@ -54,10 +54,12 @@ public:
     void importFields() override {}
     void openPack(const Gbk &pack) override { opened.append(pack); }
     void fetchPack(const QString &name) override { swapFetched.append(name); }
+    void setPackName(const QString &name) override { swapNamed = name; }
 
     Gbk importText = "before";
     QList<Gbk> opened;
     QStringList swapFetched;
+    QString swapNamed;
 };
 
 QByteArray run(const QStringList &args)

@@ -31,6 +31,9 @@ public:
     virtual ~SwapPage() = default;
 
     virtual void fetchPack(const QString &name) = 0;
+    // Puts name into 云对换词名框 without fetching (a pack chosen in the
+    // account's list).
+    virtual void setPackName(const QString &name) = 0;
 };
 
 } // namespace wensi
