@@ -1,5 +1,6 @@
-// The menu tree of the main window. Only "文件" is on the menu bar; the
-// other menus are containers for the pop-up menus of the controls.
+// The menu tree of the main window. "文件" and "写作" are on the menu bar;
+// the other menus are containers for the pop-up menus of the controls.
+// "写作" is filled by the author's desk (statistics, conversion, checks).
 #include "mainwindow.h"
 
 #include "keycolour.h"
@@ -89,6 +90,7 @@ void MainWindow::createMenus()
     addItem(file, u"&P.打印", QKeySequence(Qt::CTRL | Qt::Key_P));
     file->addSeparator();
     connect(addItem(file, u"&X.退出"), &QAction::triggered, this, &QWidget::close);
+    menuBar()->addMenu(make(u"写作", this));
 
     // The hidden containers.
     QMenu *fieldGroup = make(u"字段组", this);

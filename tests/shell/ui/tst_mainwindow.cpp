@@ -90,7 +90,7 @@ private slots:
     void doubleClickTogglesTheHandles();
     void handleDragResizesTheActivePanel();
     void buttonBarSizeSwitchesAndReturns();
-    void menuBarShowsOnlyFile();
+    void menuBarShowsFileAndWriting();
     void popupMenusHoldTheirItems_data();
     void popupMenusHoldTheirItems();
     void statusBarFieldsAndClicks();
@@ -423,12 +423,14 @@ void TestMainWindow::buttonBarSizeSwitchesAndReturns()
     QCOMPARE(save->shownPicture(), 1);
 }
 
-void TestMainWindow::menuBarShowsOnlyFile()
+void TestMainWindow::menuBarShowsFileAndWriting()
 {
     Fixture f;
     const QList<QAction *> top = f.window.menuBar()->actions();
-    QCOMPARE(top.size(), 1);
-    QCOMPARE(top.first()->text(), QStringLiteral("文件"));
+    QCOMPARE(top.size(), 2);
+    QCOMPARE(top.at(0)->text(), QStringLiteral("文件"));
+    QCOMPARE(top.at(1)->text(), QStringLiteral("写作"));
+    QCOMPARE(top.at(1)->menu(), f.window.menu(QStringLiteral("写作")));
     QMenu *file = f.window.menu(QStringLiteral("文件"));
     QStringList items;
     for (QAction *a : file->actions())
