@@ -12,6 +12,16 @@ if(WENSI_SANITIZE)
     target_compile_options(wensi_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(wensi_options INTERFACE -fsanitize=address,undefined)
 endif()
+# The fuzzing build: every library carries the coverage instrumentation of
+# libFuzzer and both sanitizers; only the targets of fuzz/ link libFuzzer.
+if(WENSI_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "WENSI_FUZZ needs clang (CXX=clang++-14)")
+    endif()
+    target_compile_options(wensi_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+        -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(wensi_options INTERFACE -fsanitize=address,undefined)
+endif()
 
 # wensi_logic(NAME SOURCES... [LIBS ...]): a subsystem's logic. Links QtCore
 # and what LIBS names; never QtWidgets.
