@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TagPassOptions options;
     options.listFolder = kFieldListFolder;
     options.mode = OrderMode(settings % 3);
+    options.keepsUsedValues = settings & 0x80;
     const int passes = 1 + (settings >> 2) % 4;
     const Expansion expansion = tagPasses(runDir, text, options, passes);
     fuzz::check(expansion.text.size() <= text.size() + kMaxGrowth, "a pass keeps to the growth limit");

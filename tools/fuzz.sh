@@ -75,7 +75,7 @@ run() {
     local asan=$ASAN_OPTIONS
     [[ ${extra[$t]:-} == *detect_leaks=0* ]] && asan=${asan/detect_leaks=1/detect_leaks=0}
     ASAN_OPTIONS=$asan build/fuzz/fuzz/fuzz_"$t" "$work/corpus" "${dict[@]}" -max_total_time="$seconds" -max_len="$max_len" \
-        -timeout="$timeout" -rss_limit_mb="$rss" -print_final_stats=1 -artifact_prefix="$work/artifacts/" ${extra[$t]:-} \
+        -timeout="$timeout" -rss_limit_mb="$rss" -len_control=0 -print_final_stats=1 -artifact_prefix="$work/artifacts/" ${extra[$t]:-} \
         >"$work/log" 2>&1 || status=$?
     if [[ $status -ne 0 ]] || grep -qE '(ERROR|WARNING): (Address|Leak|UndefinedBehavior)Sanitizer|runtime error:' "$work/log"; then
         echo "FAIL $t (status $status): see $work/log and $work/artifacts/"

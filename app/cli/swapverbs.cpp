@@ -18,7 +18,13 @@ int swapVerb(Context &c)
     const auto chapter = readInput(c, c.args.at(1));
     if (!chapter)
         return Failed;
-    return emitResult(c, output, swap::convert(*chapter, *table));
+    qsizetype stoppedAt = 0;
+    const int status = emitResult(c, output, swap::convert(*chapter, *table, {}, &stoppedAt));
+    if (stoppedAt > 0) {
+        c.err << swap::tooLongText(stoppedAt, swap::lines(*table).at(stoppedAt - 1)) << '\n';
+        return Failed;
+    }
+    return status;
 }
 
 const Verb kVerbs[] = {

@@ -21,6 +21,9 @@ private slots:
     void convert();
     void progressOncePerLine();
     void emptyTableReportsNoLines();
+    void pairWithinLimit_data();
+    void pairWithinLimit();
+    void doublingTableStopsAtTheGrowthLimit();
 };
 
 void TestSwapTable::pairOf_data()
@@ -98,6 +101,55 @@ void TestSwapTable::emptyTableReportsNoLines()
     QCOMPARE(swap::convert(g(u"甲"), QByteArray(), [&](qsizetype, qsizetype) { ++calls; }), g(u"甲"));
     QCOMPARE(calls, 0);
     QVERIFY(swap::lines(QByteArray()).isEmpty());
+}
+
+void TestSwapTable::pairWithinLimit_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<qsizetype>("maxSize");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("limit: result exactly as long as allowed") << QByteArray("abab") << QByteArray("a|xx") << qsizetype(6) << true << QByteArray("xxbxxb");
+    QTest::newRow("limit: one byte over leaves the text") << QByteArray("abab") << QByteArray("a|xx") << qsizetype(5) << false << QByteArray();
+    QTest::newRow("limit: a shrinking pair always applies") << QByteArray("aaaaaa") << QByteArray("aa|b") << qsizetype(0) << true << QByteArray("bbb");
+    QTest::newRow("limit: no match, nothing to build") << QByteArray("bbbb") << QByteArray("a|xxxxxxxx") << qsizetype(4) << true << QByteArray("bbbb");
+    QTest::newRow("gbk: a trail byte is no match and costs nothing") << g(u"蛋担") << g(u"暗|长长长长") << qsizetype(4) << true << g(u"蛋担");
+}
+
+void TestSwapTable::pairWithinLimit()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, line);
+    QFETCH(qsizetype, maxSize);
+    QFETCH(bool, applied);
+    QFETCH(QByteArray, expected);
+    const std::optional<Gbk> result = applyPair(text, *swap::pairOf(line), maxSize);
+    QCOMPARE(result.has_value(), applied);
+    if (applied)
+        QCOMPARE(*result, expected);
+}
+
+// A downloaded table whose lines each make the text thousands of times
+// longer: unbounded, a few lines would ask for more memory than any machine
+// has. The conversion stops at the first line that would pass the limit and
+// keeps the text of the lines before.
+void TestSwapTable::doublingTableStopsAtTheGrowthLimit()
+{
+    const Gbk line = "a|" + QByteArray(4096, 'a');
+    const Gbk table = (line + "\r\n").repeated(40) + "aa|b\r\n";
+    qsizetype stoppedAt = -1;
+    const Gbk result = swap::convert("a", table, {}, &stoppedAt);
+    // 4096 * 4096 bytes is 1 + kMaxGrowth at most; 4096 times more is not.
+    QCOMPARE(result.size(), qsizetype(4096) * 4096);
+    QCOMPARE(stoppedAt, qsizetype(3));
+    QVERIFY(!result.contains('b'));
+    QCOMPARE(tooLongText(stoppedAt, "a|aa"),
+             QStringLiteral("对换已停止：第 3 行“a|aa”会使文字比对换前长出 16 MB 以上，此行及其后各行未执行。"));
+
+    stoppedAt = -1;
+    QCOMPARE(swap::convert("a", QByteArray("a|aa\r\n").repeated(3), {}, &stoppedAt), QByteArray("aaaaaaaa"));
+    QCOMPARE(stoppedAt, qsizetype(0));
 }
 
 QTEST_GUILESS_MAIN(TestSwapTable)

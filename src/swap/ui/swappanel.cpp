@@ -81,12 +81,18 @@ void SwapPanel::convert()
     m_progress->setValue(0);
     // Computed in memory and put into the editor once: one undoable step
     // and one text change, however long the table.
-    const Gbk after = swap::convert(before, table, [this](qsizetype line, qsizetype) {
-        m_progress->setValue(int(line));
-        letPendingEventsRun();
-    });
+    qsizetype stoppedAt = 0;
+    const Gbk after = swap::convert(
+        before, table,
+        [this](qsizetype line, qsizetype) {
+            m_progress->setValue(int(line));
+            letPendingEventsRun();
+        },
+        &stoppedAt);
     if (after != before)
         editorops::replaceText(m_editor, after);
+    if (stoppedAt > 0)
+        m_workbench.dialogs().error(QStringLiteral("错误"), swap::tooLongText(stoppedAt, lines(table).at(stoppedAt - 1)));
 }
 
 void SwapPanel::toFieldGroup()
