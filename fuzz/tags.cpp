@@ -14,6 +14,10 @@
 using namespace wensi;
 using namespace wensi::templates;
 
+namespace {
+constexpr qsizetype kFuzzGrowth = 64 * 1024;
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::initialise(argc, argv);
@@ -49,20 +53,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const TagSpan &span : findTagSpans(text, kCategoryMarker))
         fuzz::check(span.pos >= 0 && span.length >= 3 && span.pos + span.length <= text.size(), "a span lies in the text");
 
+    // The growth limits are those of the program but smaller: a list value
+    // that holds its own tag twice doubles the text with every occurrence,
+    // and reaching 16 MB that way takes the instrumented build minutes. The
+    // code that stops at the limit is the same whatever its number.
+    const qsizetype budget = text.size() + kFuzzGrowth;
     TagPassOptions options;
+    options.maxSize = budget;
     options.listFolder = kFieldListFolder;
     options.mode = OrderMode(settings % 3);
     options.keepsUsedValues = settings & 0x80;
     const int passes = 1 + (settings >> 2) % 4;
     const Expansion expansion = tagPasses(runDir, text, options, passes);
-    fuzz::check(expansion.text.size() <= text.size() + kMaxGrowth, "a pass keeps to the growth limit");
+    fuzz::check(expansion.text.size() <= budget, "a pass keeps to the growth limit");
 
     CategoryOptions categories;
     categories.categoryFolder = categoryFolderOf("P");
     categories.sameOrder = settings & 0x10;
     categories.depth = 1 + (settings >> 5) % 4;
+    categories.maxSize = budget;
     const Gbk expanded = categoryExpansion(runDir, text, categories);
-    fuzz::check(expanded.size() <= text.size() + kMaxGrowth, "a category level keeps to the growth limit");
+    fuzz::check(expanded.size() <= budget, "a category level keeps to the growth limit");
     // The file cache keeps what the run read; dropped here, so that a run
     // ends with the memory it began with and libFuzzer's leak check stays quiet.
     forgetCachedFiles();

@@ -13,6 +13,7 @@
 
 #include "templates/generator.h"
 #include "templates/settingstable.h"
+#include "templates/tagpass.h"
 #include "templates/tagsources.h"
 #include "templates/templatepack.h"
 
@@ -60,7 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         listValues(runDir, s.defaults, s.section);
     }
 
-    const Gbk expanded = loadTemplate(runDir, pack, "t", settings & 1, 1 + (settings >> 1) % 4);
+    // The category expansion as loading a template runs it, with a smaller
+    // growth limit than the program's 16 MB (see the tags target); the run
+    // itself keeps its own limit of 1 MB.
+    CategoryOptions categories;
+    categories.categoryFolder = categoryFolderOf(pack);
+    categories.sameOrder = settings & 1;
+    categories.depth = 1 + (settings >> 1) % 4;
+    categories.maxSize = templ.size() + 64 * 1024;
+    const Gbk text = templateText(runDir, pack, "t");
+    fuzz::check(text == templ, "the template reads back as written");
+    const Gbk expanded = categoryExpansion(runDir, text, categories);
     Lists lists;
     RunOptions options;
     options.pack = pack;

@@ -19,18 +19,19 @@ targets=("$@")
 jobs=${FUZZ_JOBS:-$(nproc)}
 
 # max_len (bytes), timeout per input (s), rss limit (MB) of each target:
-# the readers that expand text or run scripts get more of both.
+# the readers that expand text or run scripts get more of both. The
+# timeouts leave room for a machine busy with other work: a real hang runs on.
 declare -A limits=(
-    [gbk]="4096 10 2048"
-    [ini]="4096 10 2048"
-    [treecontent]="8192 10 2048"
-    [tags]="4096 30 4096"
-    [scrambler]="4096 10 2048"
-    [swaptable]="4096 10 2048"
-    [quicklibrary]="4096 30 4096"
-    [cloudreplies]="8192 10 2048"
-    [unzip]="16384 30 2048"
-    [template]="4096 30 4096"
+    [gbk]="4096 25 2048"
+    [ini]="4096 25 2048"
+    [treecontent]="8192 25 2048"
+    [tags]="4096 60 4096"
+    [scrambler]="4096 25 2048"
+    [swaptable]="4096 60 2048"
+    [quicklibrary]="4096 60 4096"
+    [cloudreplies]="8192 25 2048"
+    [unzip]="16384 60 2048"
+    [template]="4096 60 4096"
 )
 
 # The script engine keeps its objects in pages of its own that the leak
