@@ -46,10 +46,7 @@ for t in "${targets[@]}"; do
     [[ -n ${limits[$t]:-} ]] || { echo "fuzz.sh: no target $t (targets: ${all[*]})" >&2; exit 2; }
 done
 
-if ! command -v clang++-14 >/dev/null; then
-    echo "fuzz.sh: clang++-14 is missing (apt-get install clang-14 libclang-rt-14-dev)" >&2
-    exit 2
-fi
+command -v clang++-14 >/dev/null || bash tools/install-deps.sh
 if [[ ! -f build/fuzz/CMakeCache.txt ]]; then
     CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DWENSI_FUZZ=ON -DWENSI_TESTS=OFF >/dev/null

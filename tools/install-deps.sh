@@ -12,6 +12,7 @@ packages=(
     unicode-data python3
     xvfb xauth xdotool
     fonts-noto-cjk
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()
