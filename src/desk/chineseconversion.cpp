@@ -94,19 +94,26 @@ Converter &Converter::operator=(Converter &&other) noexcept
     return *this;
 }
 
-std::optional<QString> Converter::convert(const QString &text) const
+std::optional<QString> Converter::convert(const QString &text, const std::function<void()> &step) const
 {
     if (!m_handle)
         return std::nullopt;
-    // The library reads a piece of text as a C string: each piece between
-    // two U+0000 goes alone, the U+0000 stay where they were.
+    // The library reads a piece of text as a C string, so each piece ends
+    // before a U+0000, which stays where it was; and a piece ends after a
+    // line end once it is long enough (no phrase spans a line).
+    constexpr qsizetype kPiece = 64 * 1024;
     QString result;
     result.reserve(text.size());
     qsizetype start = 0;
-    while (start <= text.size()) {
+    while (start < text.size()) {
         qsizetype end = text.indexOf(QChar(u'\0'), start);
         if (end < 0)
             end = text.size();
+        if (end - start > kPiece) {
+            const qsizetype lineEnd = text.indexOf(QChar(u'\n'), start + kPiece);
+            if (lineEnd >= 0 && lineEnd < end)
+                end = lineEnd + 1;
+        }
         if (end > start) {
             const QByteArray piece = QStringView(text).sliced(start, end - start).toUtf8();
             char *converted = opencc_convert_utf8(m_handle, piece.constData(), size_t(piece.size()));
@@ -117,17 +124,21 @@ std::optional<QString> Converter::convert(const QString &text) const
             }
             result += QString::fromUtf8(converted);
             opencc_convert_utf8_free(converted);
+            if (step && end < text.size())
+                step();
         }
-        if (end < text.size())
+        if (end < text.size() && text.at(end) == u'\0') {
             result += QChar(u'\0');
-        start = end + 1;
+            ++end;
+        }
+        start = end;
     }
     return result;
 }
 
-std::optional<Gbk> Converter::convert(const Gbk &text) const
+std::optional<Gbk> Converter::convert(const Gbk &text, const std::function<void()> &step) const
 {
-    const std::optional<QString> converted = convert(decode(text));
+    const std::optional<QString> converted = convert(decode(text), step);
     if (!converted)
         return std::nullopt;
     return encode(*converted);

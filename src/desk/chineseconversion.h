@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -49,9 +50,12 @@ public:
     // invalid or the library failed. The text goes through the program's
     // GB18030 codec, so every byte that is no character and every
     // four-byte character comes back as it was.
-    std::optional<Gbk> convert(const Gbk &text) const;
+    // The library takes about a second for a few megabytes: the text goes in
+    // pieces of whole lines, and between two pieces step is called (the
+    // window lets pending events run).
+    std::optional<Gbk> convert(const Gbk &text, const std::function<void()> &step = {}) const;
     // The same on decoded text.
-    std::optional<QString> convert(const QString &text) const;
+    std::optional<QString> convert(const QString &text, const std::function<void()> &step = {}) const;
 
 private:
     Profile m_profile;

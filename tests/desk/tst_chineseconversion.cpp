@@ -21,6 +21,7 @@ private slots:
     void profiles();
     void bytesSurvive_data();
     void bytesSurvive();
+    void longTextInPieces();
     void missingProfile();
 };
 
@@ -63,6 +64,7 @@ void TestChineseConversion::bytesSurvive_data()
     QTest::newRow("a zero byte in the middle") << Gbk("a\0", 2) + g(u"后") << Gbk("a\0", 2) + g(u"後");
     QTest::newRow("trail bytes \\ and letters, line ends") << g(u"乗丄\r\n担\n") << g(u"乗丄\r\n擔\n");
     QTest::newRow("empty") << Gbk() << Gbk();
+
 }
 
 void TestChineseConversion::bytesSurvive()
@@ -75,6 +77,20 @@ void TestChineseConversion::bytesSurvive()
     // And back: nothing the codec escapes is lost either way.
     const Converter back(Profile::T2S);
     QCOMPARE(back.convert(converted).value_or("failed"), text);
+}
+
+void TestChineseConversion::longTextInPieces()
+{
+    // A long text goes to the library in pieces of whole lines, with a step
+    // between two pieces; each line converts as it does alone.
+    const Converter converter(Profile::S2TW);
+    const Gbk line = g(u"他回来后发了一条消息，里面着重说了台风。\r\n");
+    const Gbk converted = converter.convert(line).value_or(Gbk());
+    QCOMPARE(converted, g(u"他回來後發了一條消息，裡面著重說了颱風。\r\n"));
+    int steps = 0;
+    const Gbk text = line.repeated(20000);
+    QCOMPARE(converter.convert(text, [&] { ++steps; }).value_or(Gbk()), converted.repeated(20000));
+    QVERIFY(steps >= 2);
 }
 
 void TestChineseConversion::missingProfile()

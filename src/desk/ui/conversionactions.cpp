@@ -1,5 +1,6 @@
 #include "conversionactions.h"
 
+#include "common/events.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/editorops.h"
 #include "common/ui/workbench.h"
@@ -53,7 +54,7 @@ void ConversionActions::convert(Profile profile)
     QTextCursor cursor = editor->textCursor();
     if (cursor.hasSelection()) {
         const Gbk before = editorops::fromEditorText(cursor.selectedText());
-        const std::optional<Gbk> after = c->convert(before);
+        const std::optional<Gbk> after = c->convert(before, letPendingEventsRun);
         if (!after || *after == before)
             return;
         const int start = cursor.selectionStart();
@@ -68,7 +69,7 @@ void ConversionActions::convert(Profile profile)
         return;
     }
     const Gbk before = editorops::text(editor);
-    const std::optional<Gbk> after = c->convert(before);
+    const std::optional<Gbk> after = c->convert(before, letPendingEventsRun);
     if (!after || *after == before)
         return;
     const int caret = cursor.position();
