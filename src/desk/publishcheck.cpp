@@ -124,14 +124,16 @@ qsizetype markRunEnd(const char *data, qsizetype pos, qsizetype lineEnd)
 }
 
 // Whether the run of half-width marks [begin, end) stands in Chinese text:
-// after a Chinese character (prevChinese) and before one or the paragraph's
-// end. Full stops in a row are an ellipsis, the author's to write as they
-// like.
-bool isMarkRunToMend(const char *data, qsizetype begin, qsizetype end, bool prevChinese, qsizetype lineEnd)
+// beside a Chinese character on one side (prevChinese tells of the one
+// before) and a Chinese character or the paragraph's start or end on the
+// other, so that "好!" at a paragraph's end and the opening quotation mark of
+// "\"谁?\"" count. Full stops in a row are an ellipsis, the author's to write
+// as they like.
+bool isMarkRunToMend(const char *data, qsizetype begin, qsizetype end, bool prevChinese, qsizetype contentBegin,
+                     qsizetype lineEnd)
 {
-    if (!prevChinese)
-        return false;
-    if (end < lineEnd && !isChinese(data, end, unitLength(data, lineEnd, end)))
+    const bool nextChinese = end < lineEnd && isChinese(data, end, unitLength(data, lineEnd, end));
+    if (!(prevChinese || begin == contentBegin) || !(nextChinese || end == lineEnd) || !(prevChinese || nextChinese))
         return false;
     return !QByteArrayView(data + begin, end - begin).contains("..");
 }
@@ -266,7 +268,7 @@ QList<Finding> check(const Gbk &text, const CheckOptions &options)
             if (length == 1) {
                 if (at >= runEnd && isHalfWidthMark(c)) {
                     runEnd = markRunEnd(data, at, line.end);
-                    if (isMarkRunToMend(data, at, runEnd, prevChinese, line.end))
+                    if (isMarkRunToMend(data, at, runEnd, prevChinese, line.begin + blanks, line.end))
                         findings.append({FindingKind::HalfWidthPunctuation, number, column, at, runEnd - at});
                 }
             } else if (length == 2) {
@@ -351,7 +353,7 @@ Gbk fixMechanical(const Gbk &text, const CheckOptions &options)
             const qsizetype length = uchar(c) < 0x80 ? 1 : unitLength(data, line.end, at);
             if (length == 1 && isHalfWidthMark(c)) {
                 const qsizetype runEnd = markRunEnd(data, at, line.end);
-                const bool mend = isMarkRunToMend(data, at, runEnd, prevChinese, line.end);
+                const bool mend = isMarkRunToMend(data, at, runEnd, prevChinese, line.begin + blanks, line.end);
                 if (mend)
                     fixed.append(data + copied, at - copied);
                 for (; at < runEnd; ++at) {

@@ -12,8 +12,8 @@ namespace wensi::desk {
 
 enum class FindingKind {
     // Mechanical: fixMechanical() mends them.
-    // A run of , . ; : ? ! " ' after a Chinese character and before one or
-    // the paragraph's end (not "..", an ellipsis).
+    // A run of , . ; : ? ! " ' between Chinese characters, or between one
+    // and the paragraph's start or end (not "..", an ellipsis).
     HalfWidthPunctuation,
     Indent,               // a paragraph that does not begin with the chosen indent
     BlankLines,           // more than one blank line in a row

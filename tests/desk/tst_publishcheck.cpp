@@ -123,9 +123,11 @@ void TestPublishCheck::findings_data()
     row("punctuation: a run of marks and quotes is one", u"　　他说:\"好\"。", options(),
         {s(u"half 1:5 :\""), s(u"half 1:8 \"")});
     row("punctuation: at the paragraph end", u"　　他说:\"好!\"", options(), {s(u"half 1:5 :\""), s(u"half 1:8 !\"")});
+    row("punctuation: at the paragraph start", u"　　\"谁?\"他问。", options(), {s(u"half 1:3 \""), s(u"half 1:5 ?\"")});
+    row("punctuation: a paragraph of marks alone is left", u"?!", [] { auto o = options(); o.indent.clear(); return o; }(), {});
     row("punctuation: beside ASCII or a blank is left", u"　　a,b 甲,b 甲, 乙 3.5 甲,", options(), {s(u"half 1:21 ,")});
     row("punctuation: full stops in a row are an ellipsis", u"　　甲...乙..", options(), {});
-    row("punctuation: after a full-width space is left", u"　　,甲", options(), {});
+    row("punctuation: after a full-width space inside the paragraph is left", u"　　甲　,乙", options(), {});
     row("punctuation: beside a four-byte character", u"　　😀,甲", options(), {s(u"half 1:4 ,")});
     row("indent: half-width spaces", u"  甲", options(), {s(u"indent 1:1   ")});
     row("indent: three full-width spaces", u"　　　甲", options(), {s(u"indent 1:1 　　　")});
@@ -165,6 +167,7 @@ void TestPublishCheck::fixes_data()
     QTest::newRow("punctuation made full-width") << g(u"　　甲,乙.丙;丁:戊?己!庚") << g(u"　　甲，乙。丙；丁：戊？己！庚");
     QTest::newRow("quotes open and close in turn") << g(u"　　他说\"好\"，又说\"走\"。") << g(u"　　他说“好”，又说“走”。");
     QTest::newRow("runs of marks, at the paragraph end") << g(u"　　他说:\"好!\"\r\n") << g(u"　　他说：“好！”\r\n");
+    QTest::newRow("a quotation mark opening the paragraph") << g(u"  \"谁?\"他问。") << g(u"　　“谁？”他问。");
     QTest::newRow("an ellipsis stays") << g(u"　　甲...乙") << g(u"　　甲...乙");
     QTest::newRow("a quote not mended still counts") << g(u"　　a\"b\"说\"好\"。") << g(u"　　a\"b\"说“好”。");
     QTest::newRow("indent set, each line keeps its end") << g(u"甲\r\n  乙\n　　　丙") << g(u"　　甲\r\n　　乙\n　　丙");
