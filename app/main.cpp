@@ -9,6 +9,8 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QTimer>
+#include <QUrl>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -47,15 +49,34 @@ int main(int argc, char *argv[])
     wensi::shell::MainWindow window(startingRunDir(), dialogs);
     dialogs.setParent(&window);
     window.show();
-    if (!parser.positionalArguments().isEmpty())
-        window.openWhenStarted(QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath());
+    if (!parser.positionalArguments().isEmpty()) {
+        // A path, or the file: address some file managers hand over.
+        const QString named = parser.positionalArguments().constFirst();
+        const QUrl url(named);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : named;
+        window.openWhenStarted(QFileInfo(path).absoluteFilePath());
+    }
+    QTimer checking;
+    int triesLeft = 600; // a minute
     if (parser.isSet(checkStart)) {
-        QTimer::singleShot(0, &window, [&window] {
+        // Once the window system has put the main window on the screen: say
+        // so and close through the normal shutdown.
+        QObject::connect(&checking, &QTimer::timeout, &window, [&] {
+            const bool shown = window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed();
+            if (!shown && --triesLeft > 0)
+                return;
+            checking.stop();
+            if (!shown) {
+                std::fprintf(stderr, "wensibao: the main window did not show\n");
+                QCoreApplication::exit(1);
+                return;
+            }
             std::printf("wensibao: main window shown, run directory %s\n", qUtf8Printable(window.runDir().root()));
             std::fflush(stdout);
             if (!window.close())
                 QCoreApplication::exit(1);
         });
+        checking.start(100);
     }
     return app.exec();
 }
