@@ -13,6 +13,7 @@ packages=(
     unicode-data python3
     xvfb xauth xdotool
     fonts-noto-cjk
+    appstream desktop-file-utils dpkg-dev file
 )
 
 missing=()
