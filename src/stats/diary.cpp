@@ -131,13 +131,7 @@ bool Diary::flush()
         return true;
     if (!open())
         return false;
-    // Each day written keeps the target it was written under.
-    for (auto it = m_tally.book().cbegin(); it != m_tally.book().cend(); ++it) {
-        if (!m_dayTargets.contains(it.key().day)) {
-            m_dayTargets.insert(it.key().day, m_target);
-            m_unwrittenTargets.insert(it.key().day);
-        }
-    }
+    pinTargets();
     if (!write()) {
         // Opened again at the next try: the file may have been mended.
         close();
@@ -226,8 +220,19 @@ QStringList Diary::works() const
     return names;
 }
 
+void Diary::pinTargets()
+{
+    for (auto it = m_tally.book().cbegin(); it != m_tally.book().cend(); ++it) {
+        if (!m_dayTargets.contains(it.key().day)) {
+            m_dayTargets.insert(it.key().day, m_target);
+            m_unwrittenTargets.insert(it.key().day);
+        }
+    }
+}
+
 void Diary::setTarget(int target, QDate today)
 {
+    pinTargets();
     m_target = std::max(0, target);
     m_targetUnwritten = true;
     m_dayTargets.insert(today, m_target);

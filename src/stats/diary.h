@@ -68,6 +68,8 @@ public:
 private:
     bool open();
     void close();
+    // Days recorded under the target in force keep it when it changes.
+    void pinTargets();
     bool write();
     bool metBy(qint64 net, int target) const { return target > 0 && net >= target; }
 

@@ -102,16 +102,21 @@ void TestDiary::aDayKeepsTheTargetItWasWrittenUnder()
     test::TestRunDir dir;
     Diary diary(databaseIn(dir));
     diary.setTarget(2000, kToday.addDays(-1));
+    // Yesterday's figures are not written yet when the target changes.
     diary.edit(noonOf(kToday.addDays(-1)), kNight, 2500, 0);
-    QVERIFY(diary.flush());
     diary.setTarget(4000, kToday);
     diary.edit(noonOf(kToday), kNight, 3000, 0);
 
-    QCOMPARE(diary.targetOn(kToday.addDays(-1)), 2000);
-    QCOMPARE(diary.targetOn(kToday), 4000);
-    QVERIFY(diary.met(kToday.addDays(-1)));
-    QVERIFY(!diary.met(kToday));
-    QCOMPARE(diary.streak(kToday), 1);
+    for (const bool written : {false, true}) {
+        if (written)
+            QVERIFY(diary.flush());
+        QCOMPARE(diary.targetOn(kToday.addDays(-1)), 2000);
+        QCOMPARE(diary.targetOn(kToday), 4000);
+        QVERIFY(diary.met(kToday.addDays(-1)));
+        QVERIFY(!diary.met(kToday));
+        QCOMPARE(diary.streak(kToday), 1);
+    }
+    QCOMPARE(Diary(databaseIn(dir)).targetOn(kToday.addDays(-1)), 2000);
 }
 
 void TestDiary::worksAreKeptApart()

@@ -11,7 +11,8 @@ class StatusBarWidgets
 public:
     virtual ~StatusBarWidgets() = default;
 
-    virtual void addPermanentWidget(QWidget *widget) = 0;
+    // The status bar takes widget over.
+    virtual void addToStatusBar(QWidget *widget) = 0;
 };
 
 } // namespace wensi
