@@ -1,6 +1,6 @@
 // The daily figures as the main window's start-up wires them: the menu 写作,
-// today's progress at the right end of 码字_状态条, typing in 超级编辑框 counted, and the figures written when the
-// window goes.
+// today's progress at the right end of 码字_状态条, typing in 超级编辑框
+// counted, and the figures written when the window goes.
 #include "scripteddialogs.h"
 #include "shell/ui/mainwindow.h"
 #include "stats/diary.h"
