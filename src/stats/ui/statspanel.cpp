@@ -39,8 +39,7 @@ StatsPanel::StatsPanel(Workbench &workbench, QObject *parent, Clock clock)
     else
         m_progress->setParent(workbench.mainWindow());
 
-    if (auto *edits = workbench.service<TextEdits>())
-        edits->watchEdits(this, [this](QStringView went, QStringView came) { edited(went, came); });
+    setRecording(true);
     if (auto *saves = workbench.service<ChapterSaves>())
         saves->watchSaves(this, [this] { saved(); });
 
@@ -77,6 +76,20 @@ StatsPanel::~StatsPanel()
     // The label belongs to the status bar, which may already be gone.
 }
 
+void StatsPanel::setRecording(bool on)
+{
+    m_recording = on;
+    if (!on) {
+        delete m_editWatch;
+        return;
+    }
+    auto *edits = m_workbench.service<TextEdits>();
+    if (m_editWatch || !edits)
+        return;
+    m_editWatch = new QObject(this);
+    edits->watchEdits(m_editWatch, [this](QStringView went, QStringView came) { edited(went, came); });
+}
+
 QString StatsPanel::currentWork() const
 {
     const auto *saves = m_workbench.service<ChapterSaves>();
@@ -94,8 +107,6 @@ QString StatsPanel::currentWork() const
 
 void StatsPanel::edited(QStringView went, QStringView came)
 {
-    if (!m_recording)
-        return;
     m_diary.edit(now(), currentWork(), writtenCount(came), writtenCount(went));
     if (!m_progressTimer.isActive())
         m_progressTimer.start();

@@ -41,8 +41,9 @@ public:
     // The work an edit now counts for.
     QString currentWork() const;
 
-    // Off: edits are not counted (the keystroke benchmark compares both).
-    void setRecording(bool on) { m_recording = on; }
+    // Off: edits and saves are not followed at all (the keystroke
+    // benchmark compares both).
+    void setRecording(bool on);
     void setTarget(int target);
     bool flush();
 
@@ -61,7 +62,9 @@ private:
     Workbench &m_workbench;
     Clock m_clock;
     Diary m_diary;
-    bool m_recording = true;
+    bool m_recording = false;
+    // The edits are followed while this lives.
+    QPointer<QObject> m_editWatch;
     QPointer<QLabel> m_progress;
     QTimer m_flushTimer;
     QTimer m_progressTimer;
