@@ -241,7 +241,14 @@ void Diary::setTarget(int target, QDate today)
 
 int Diary::targetOn(QDate day) const
 {
-    return m_dayTargets.value(day, m_target);
+    if (m_dayTargets.isEmpty())
+        return m_target;
+    // The target last set or written under up to that day; before the
+    // first, the first.
+    auto it = m_dayTargets.upperBound(day);
+    if (it != m_dayTargets.cbegin())
+        --it;
+    return it.value();
 }
 
 bool Diary::met(QDate day) const

@@ -52,7 +52,8 @@ public:
     QStringList works() const;
 
     // The daily target in characters; 0 is no target. A day keeps the
-    // target it was written under.
+    // target it was written under; a day without figures has the target in
+    // force then.
     int target() const { return m_target; }
     void setTarget(int target, QDate today);
     int targetOn(QDate day) const;

@@ -104,6 +104,7 @@ StatsWindow::StatsWindow(StatsPanel &panel, Workbench &workbench, QWidget *paren
     m_table->setObjectName(QStringLiteral("日更统计表"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     layout->addWidget(m_table, 2);
 
     connect(m_range, &QComboBox::currentIndexChanged, this, &StatsWindow::refresh);

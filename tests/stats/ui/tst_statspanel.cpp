@@ -333,8 +333,9 @@ void TestStatsPanel::chartShowsTheDaysAgainstTheTarget()
     QCOMPARE(yAt(characters, kToday.addDays(-2)), 1400.0);
     QCOMPARE(yAt(characters, kToday.addDays(-1)), 0.0);
     QCOMPARE(yAt(characters, kToday), 50.0);
-    // Each day against the target it was written under.
+    // Each day against the target in force then.
     QCOMPARE(yAt(target, kToday.addDays(-2)), 1000.0);
+    QCOMPARE(yAt(target, kToday.addDays(-1)), 1000.0);
     QCOMPARE(yAt(target, kToday), 2000.0);
     // 1200 characters in half an hour on 长夜: 2400 an hour; with 短歌's 200
     // net in no typing time, 2800 for the day.
