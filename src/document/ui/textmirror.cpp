@@ -54,7 +54,8 @@ void TextMirror::changed(int position, int removed, int added)
     const QString cameText = read(position, came);
     const QString wentText = watched && went > 0 ? m_text.mid(position, went) : QString();
     m_text.replace(position, went, cameText);
-    if (watched && (went > 0 || came > 0))
+    // A change of format alone reports its stretch as gone and come again.
+    if (watched && wentText != cameText)
         emit edited(wentText, cameText);
 }
 

@@ -29,8 +29,9 @@ public:
     bool verify(const QString &rawText);
 
 signals:
-    // Each change as the text that went and the text that came; the text
-    // that went is cut out only while something listens.
+    // Each change of the text as the text that went and the text that
+    // came (not a change of format alone); the text that went is cut out
+    // only while something listens.
     void edited(QStringView went, QStringView came);
 
 private:
