@@ -161,7 +161,7 @@ void StatsPanel::showProgress()
                                        .arg(m_diary.targetOn(today))
                                        .arg(m_diary.streak(today)));
     }
-    if (m_window)
+    if (m_window && m_window->isVisible())
         m_window->refresh();
 }
 
