@@ -164,6 +164,7 @@ private slots:
     void aFileThatCannotBeWrittenDisturbsNothing();
     void targetReachedIsSaidOnceInTheStatusBar();
     void chartShowsTheDaysAgainstTheTarget();
+    void openWindowFollowsTheTyping();
     void tableAndCsvExport();
     void csvExportThatFailsSaysSo();
 };
@@ -356,6 +357,19 @@ void TestStatsPanel::chartShowsTheDaysAgainstTheTarget()
     QCOMPARE(yAt(characters, kToday.addDays(-40)), 777.0);
     QCOMPARE(f.statsWindow()->findChild<QLabel *>(QStringLiteral("日更连续标签"))->text(),
              QStringLiteral("今日 50 字　连续达标 0 天　最长 1 天"));
+}
+
+void TestStatsPanel::openWindowFollowsTheTyping()
+{
+    Fixture f;
+    f.menuItem(QStringLiteral("日更统计…"))->trigger();
+    QLineSeries *characters = f.series(QStringLiteral("每日字数"));
+    QCOMPARE(yAt(characters, kToday), 0.0);
+    f.type(QStringLiteral("夜色如水"));
+    QTRY_COMPARE(yAt(characters, kToday), 4.0);
+    auto *table = f.statsWindow()->findChild<QTableWidget *>(QStringLiteral("日更统计表"));
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("4"));
 }
 
 void TestStatsPanel::tableAndCsvExport()
