@@ -9,10 +9,12 @@ packages=(
     libzip-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libx11-dev libxcb-keysyms1-dev
     qt6-charts-dev
     libcpp-httplib-dev libqt6sql6-sqlite curl
+    libopencc-dev libopencc-data
     libgtest-dev libbenchmark-dev
     unicode-data python3
     xvfb xauth xdotool
     fonts-noto-cjk
+    appstream desktop-file-utils dpkg-dev file
 )
 
 missing=()

@@ -3,6 +3,8 @@
 
 #include "verbs.h"
 
+#include "common/runhome.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -17,7 +19,7 @@ std::vector<Verb> allVerbs()
 {
     std::vector<Verb> verbs;
     for (auto list : {commonVerbs(), documentVerbs(), swapVerbs(), templatesVerbs(), fieldsVerbs(), assistVerbs(),
-                      worksVerbs(), corpusVerbs(), packVerbs()})
+                      worksVerbs(), corpusVerbs(), packVerbs(), deskVerbs()})
         verbs.insert(verbs.end(), list.begin(), list.end());
     return verbs;
 }
@@ -73,7 +75,11 @@ int main(int argc, char *argv[])
         printHelp(err, verbs);
         return BadUsage;
     }
-    Context context{args.mid(words), wensi::RunDir::ofApplication(), out, err};
+    QStringList failed;
+    const QString root = wensi::runhome::prepareThisProgram(QStringLiteral(WENSI_SEED_FROM_PROGRAM), &failed);
+    for (const QString &path : std::as_const(failed))
+        err << "wensibao-cli: cannot lay out " << path << '\n';
+    Context context{args.mid(words), wensi::RunDir(root), out, err};
     const int status = chosen->run(context);
     out.flush();
     if (status == BadUsage)

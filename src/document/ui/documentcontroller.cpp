@@ -107,8 +107,20 @@ void DocumentController::open()
         m_workbench.dialogs().openFileName(QStringLiteral("请输入欲打开的文本文件名："), kFilter, QString());
     if (!path)
         return;
-    if (load(*path)) {
-        m_state.name = fileName(*path);
+    openChosen(*path);
+}
+
+void DocumentController::openNamed(const QString &path)
+{
+    if (askToSave())
+        return;
+    openChosen(path);
+}
+
+void DocumentController::openChosen(const QString &path)
+{
+    if (load(path)) {
+        m_state.name = fileName(path);
         m_state.mode = SaveMode::File;
     }
 }

@@ -50,6 +50,10 @@ public:
     void print();
     bool load(const QString &path) override;
     void openDropped(const QString &path);
+    // A file named from outside the window (the command line, the
+    // desktop's "open with"): the save question, then the file, opened as
+    // the dialog of open() would open it.
+    void openNamed(const QString &path);
 
     // Works mode (set by the works directory when it opens a chapter) and
     // back; the name is the chapter's file name.
@@ -98,6 +102,7 @@ public:
     void setEditorClicked(bool clicked) { m_editorClicked = clicked; }
 
 private:
+    void openChosen(const QString &path);
     void setEditorText(const Gbk &text, lineends::Style style);
     void submitAutoSave();
     void takeAutoSaveResults();

@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -388,6 +389,14 @@ void MainWindow::openDropped(const QString &path)
 {
     if (m_document)
         m_document->openDropped(path);
+}
+
+void MainWindow::openWhenStarted(const QString &path)
+{
+    QTimer::singleShot(0, this, [this, path] {
+        if (m_document)
+            m_document->openNamed(path);
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

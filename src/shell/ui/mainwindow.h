@@ -71,6 +71,10 @@ public:
     QString statusField(StatusField field) const;
     // The document of the editor, created at start-up step 4.
     document::DocumentController *document() const { return m_document; }
+    // A chapter named on the command line or by the desktop's "open with":
+    // opened once the event loop runs, with the window up for the save
+    // question or an error.
+    void openWhenStarted(const QString &path);
 
     // The steps of the start-up sequence in the order they ran.
     const QList<int> &startUpSteps() const { return m_startUpSteps; }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
@@ -110,6 +111,7 @@ private slots:
     void droppedFilesAreOpenedNotTyped_data();
     void droppedFilesAreOpenedNotTyped();
     void fileDraggedOverAnyControlOfTheWindow();
+    void inputMethodCompositionReachesTheChapter();
 
 private:
     void offeredTexts();
@@ -234,6 +236,29 @@ void TestEditorInput::fileDraggedOverAnyControlOfTheWindow()
     const std::unique_ptr<QMimeData> text(mimeOf(QStringLiteral("字"), QString()));
     QVERIFY(f.dragOnto(f.window.windowHandle(), overEditor, text.get()));
     QVERIFY(f.rawText().contains(u'字'));
+}
+
+void TestEditorInput::inputMethodCompositionReachesTheChapter()
+{
+    // What an input method (fcitx5 through its Qt module) sends: the
+    // spelling while it is composed, then the chosen characters.
+    Fixture f;
+    f.editor()->setFocus();
+    QVERIFY(f.editor()->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(f.editor()->inputMethodQuery(Qt::ImEnabled).toBool());
+    QWidget *saveButton = f.window.findChild<QWidget *>(QStringLiteral("文本保存按钮"));
+
+    QInputMethodEvent composing(QStringLiteral("tianxia"), {});
+    QApplication::sendEvent(f.editor(), &composing);
+    QCOMPARE(f.editor()->toPlainText(), QString());
+
+    QInputMethodEvent chosen;
+    chosen.setCommitString(QStringLiteral("天下"));
+    QApplication::sendEvent(f.editor(), &chosen);
+    QCOMPARE(f.rawText(), QStringLiteral("天下"));
+    QVERIFY(saveButton->isVisible());
+    QVERIFY(f.window.document()->save());
+    QCOMPARE(f.temporaryText(), encode(QStringLiteral("天下")));
 }
 
 QTEST_MAIN(TestEditorInput)
