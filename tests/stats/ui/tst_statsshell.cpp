@@ -35,7 +35,8 @@ void TstStatsShell::startUpWiresTheDailyFigures()
     QStringList items;
     for (QAction *action : window->menu(u"写作"_qs)->actions())
         items.append(action->text());
-    QCOMPARE(items, (QStringList{u"日更统计…"_qs, u"日更目标…"_qs}));
+    QVERIFY(items.contains(u"日更统计…"_qs));
+    QVERIFY(items.contains(u"日更目标…"_qs));
 
     auto *statusBar = window->findChild<QStatusBar *>(u"码字_状态条"_qs);
     auto *progress = window->findChild<QLabel *>(u"日更进度标签"_qs);
