@@ -64,6 +64,27 @@ void ChunkedText::replace(qsizetype position, qsizetype removed, QStringView add
     }
 }
 
+QString ChunkedText::mid(qsizetype position, qsizetype length) const
+{
+    position = std::clamp<qsizetype>(position, 0, m_size);
+    length = std::clamp<qsizetype>(length, 0, m_size - position);
+    QString out;
+    out.reserve(length);
+    for (const QString &chunk : m_chunks) {
+        if (length == 0)
+            break;
+        if (position >= chunk.size()) {
+            position -= chunk.size();
+            continue;
+        }
+        const qsizetype take = std::min(length, chunk.size() - position);
+        out += QStringView(chunk).mid(position, take);
+        length -= take;
+        position = 0;
+    }
+    return out;
+}
+
 QString ChunkedText::join(const QList<QString> &chunks)
 {
     qsizetype total = 0;

@@ -28,6 +28,8 @@ public:
     // changes.
     const QList<QString> &chunks() const { return m_chunks; }
     QString text() const { return join(m_chunks); }
+    // length characters from position, cut to the text.
+    QString mid(qsizetype position, qsizetype length) const;
 
     static QString join(const QList<QString> &chunks);
 

@@ -48,7 +48,8 @@ private slots:
 void TestTextWriter::chunkedTextFollowsEveryEdit()
 {
     // Random replacements on a text of several pieces, small and large,
-    // across piece borders, against a plain string.
+    // across piece borders, against a plain string; the text each takes
+    // away read out before it.
     QRandomGenerator random(17);
     QString expected;
     for (int i = 0; i < 5 * ChunkedText::kChunk; ++i)
@@ -69,6 +70,8 @@ void TestTextWriter::chunkedTextFollowsEveryEdit()
         QString insert;
         for (qsizetype i = 0; i < added; ++i)
             insert += QChar(u'a' + random.bounded(26));
+        // What an edit takes away is read out of the pieces first.
+        QCOMPARE(text.mid(position, removed), expected.mid(position, removed));
         expected.replace(position, removed, insert);
         text.replace(position, removed, insert);
         QCOMPARE(text.size(), expected.size());

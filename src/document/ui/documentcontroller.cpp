@@ -35,6 +35,26 @@ DocumentController::DocumentController(Workbench &workbench, QObject *parent)
     connect(&m_writer, &TextWriter::finished, this, &DocumentController::takeAutoSaveResults, Qt::QueuedConnection);
     workbench.provide<CurrentDocument>(this);
     workbench.provide<ChangeSaving>(this);
+    workbench.provide<TextEdits>(this);
+    workbench.provide<ChapterSaves>(this);
+}
+
+void DocumentController::watchEdits(QObject *context, Watcher watcher)
+{
+    if (!m_mirror)
+        return;
+    // The mirror lives as long as the editor's document, which may outlast
+    // this controller.
+    connect(m_mirror, &TextMirror::edited, context,
+            [self = QPointer(this), watcher = std::move(watcher)](QStringView went, QStringView came) {
+                if (self && !self->m_loading)
+                    watcher(went, came);
+            });
+}
+
+void DocumentController::watchSaves(QObject *context, std::function<void()> saved)
+{
+    connect(this, &DocumentController::chapterSaved, context, std::move(saved));
 }
 
 void DocumentController::setMonitorDriven(bool driven)
@@ -117,6 +137,7 @@ bool DocumentController::save(bool fromCommand)
         m_autoSaveFailing = false;
         if (fromCommand)
             setSaveButtonShown(false);
+        emit chapterSaved();
     } else {
         // A failed save must not look like one that worked: the button
         // stays, the title and flag stay as they were.
@@ -133,7 +154,8 @@ void DocumentController::saveAs()
     if (!path)
         return;
     settleAutoSaves();
-    if (writeText(*path, lineends::fromEditor(rawText(), m_state.lineEnd))) {
+    const bool written = writeText(*path, lineends::fromEditor(rawText(), m_state.lineEnd));
+    if (written) {
         m_editor->document()->setModified(false);
         setTitle(titleAfterLoadOrSave(*path));
     } else {
@@ -143,6 +165,8 @@ void DocumentController::saveAs()
     m_state.path = *path;
     ++m_generation;
     setNameLabel(fileName(*path));
+    if (written)
+        emit chapterSaved();
 }
 
 void DocumentController::print()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "common/ui/seams/changesteps.h"
+#include "common/ui/seams/chaptersaves.h"
 #include "common/ui/seams/currentdocument.h"
+#include "common/ui/seams/textedits.h"
 #include "document/document.h"
 #include "document/textwriter.h"
 #include "textmirror.h"
@@ -21,8 +23,9 @@ namespace wensi::document {
 // The editor's document: New, Open, Save, Save As, Print, Load, the save
 // question and the dropped file, wired to the editor 超级编辑框 and to what
 // the editor frame shows of it (DocumentChrome: the name label and the save
-// buttons). Offers itself to the other subsystems as the CurrentDocument.
-class DocumentController : public QObject, public CurrentDocument, public ChangeSaving
+// buttons). Offers itself to the other subsystems as the CurrentDocument,
+// and reports the author's edits (TextEdits) and saves (ChapterSaves).
+class DocumentController : public QObject, public CurrentDocument, public ChangeSaving, public TextEdits, public ChapterSaves
 {
     Q_OBJECT
 public:
@@ -82,6 +85,17 @@ public:
     // Writes the caret's line into the status bar's current-line field.
     void showCurrentLine();
 
+    // TextEdits: the mirror's changes, less those of loading a text.
+    void watchEdits(QObject *context, Watcher watcher) override;
+    // ChapterSaves
+    bool worksMode() const override { return m_state.mode == SaveMode::Works; }
+    void watchSaves(QObject *context, std::function<void()> saved) override;
+
+signals:
+    // Save or Save As wrote the chapter.
+    void chapterSaved();
+
+public:
     // Set when the left mouse button is pressed in the editor; the
     // continuation panel reads and clears it.
     bool editorClicked() const { return m_editorClicked; }

@@ -1,6 +1,7 @@
 #include "textmirror.h"
 
 #include <QLoggingCategory>
+#include <QMetaMethod>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -35,8 +36,12 @@ void TextMirror::changed(int position, int removed, int added)
     const qsizetype size = m_document->characterCount() - 1;
     // Clearing the document reports the first block of the empty document
     // before the removal of the old text.
+    const bool watched = isSignalConnected(QMetaMethod::fromSignal(&TextMirror::edited));
     if (size == 0) {
+        const QString went = watched ? m_text.text() : QString();
         m_text.assign(QStringView());
+        if (watched && !went.isEmpty())
+            emit edited(went, QStringView());
         return;
     }
     const qsizetype came = std::min<qsizetype>(added, size - position);
@@ -46,7 +51,12 @@ void TextMirror::changed(int position, int removed, int added)
         m_text.assign(m_document->toRawText());
         return;
     }
-    m_text.replace(position, went, read(position, came));
+    const QString cameText = read(position, came);
+    const QString wentText = watched && went > 0 ? m_text.mid(position, went) : QString();
+    m_text.replace(position, went, cameText);
+    // A change of format alone reports its stretch as gone and come again.
+    if (watched && wentText != cameText)
+        emit edited(wentText, cameText);
 }
 
 QString TextMirror::read(qsizetype position, qsizetype length) const

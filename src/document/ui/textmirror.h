@@ -28,6 +28,12 @@ public:
     // text, so it runs where that is paid anyway (a Save by the author).
     bool verify(const QString &rawText);
 
+signals:
+    // Each change of the text as the text that went and the text that
+    // came (not a change of format alone); the text that went is cut out
+    // only while something listens.
+    void edited(QStringView went, QStringView came);
+
 private:
     explicit TextMirror(QTextDocument *document);
     void changed(int position, int removed, int added);

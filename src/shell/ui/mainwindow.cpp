@@ -133,6 +133,7 @@ void MainWindow::createRegions()
 void MainWindow::provideServices()
 {
     provide<StatusFields>(m_statusBar);
+    provide<StatusBarWidgets>(m_statusBar);
     provide<AuxiliaryPanel>(m_arranger);
     provide<PanelControls>(m_arranger);
     provide<DocumentChrome>(this);

@@ -24,6 +24,7 @@
 #include "fields/ui/quickstartup.h"
 #include "shell/tips.h"
 #include "shell/toolbarentries.h"
+#include "stats/ui/statspanel.h"
 #include "swap/ui/swappanel.h"
 #include "templates/ui/tagoptions.h"
 #include "templates/ui/templatepanel.h"
@@ -102,6 +103,8 @@ void MainWindow::startUp()
     step(12);
     auto *worksPanel = new works::WorksPanel(*this, this);
     worksPanel->fillWorksList();
+    // The daily figures follow the edits and saves of the works written.
+    new stats::StatsPanel(*this, this);
 
     // Step 13: the editor shows the backdrop ("编辑框透明" ticked).
     step(13);

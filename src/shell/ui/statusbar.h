@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/seams/statusbarwidgets.h"
 #include "common/ui/seams/statusfields.h"
 
 #include <QList>
@@ -12,8 +13,9 @@ namespace wensi::shell {
 // The status bar 码字_状态条: seven label and value pairs of fixed widths.
 // A click on a pair writes its help text into the description field, or
 // switches character counting on and off. Offers its value fields to the
-// subsystems as the StatusFields.
-class StatusBar : public QStatusBar, public StatusFields
+// subsystems as the StatusFields, and room at its right end for their own
+// widgets as the StatusBarWidgets.
+class StatusBar : public QStatusBar, public StatusFields, public StatusBarWidgets
 {
     Q_OBJECT
 public:
@@ -21,6 +23,7 @@ public:
 
     void setField(StatusField field, const QString &text) override;
     QString field(StatusField field) const override;
+    void addToStatusBar(QWidget *widget) override { addPermanentWidget(widget); }
     QLabel *label(int index) const { return m_fields.value(index); }
 
 protected:

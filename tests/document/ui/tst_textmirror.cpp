@@ -117,8 +117,22 @@ void TestTextMirror::followsEveryEdit()
     editor.setFocus();
     TextMirror *mirror = TextMirror::of(editor.document());
     QCOMPARE(mirror->text(), editor.document()->toRawText());
+    // Each reported edit takes text that was there and brings text that is.
+    QString before = mirror->text();
+    qsizetype size = before.size();
+    bool wentWasThere = true;
+    bool cameIsThere = true;
+    connect(mirror, &TextMirror::edited, this, [&](QStringView went, QStringView came) {
+        wentWasThere = wentWasThere && before.contains(went);
+        cameIsThere = cameIsThere && mirror->text().contains(came);
+        size += came.size() - went.size();
+        before = mirror->text();
+    });
     edit(editor);
     QCOMPARE(mirror->text(), editor.document()->toRawText());
+    QVERIFY(wentWasThere);
+    QVERIFY(cameIsThere);
+    QCOMPARE(size, mirror->text().size());
 }
 
 void TestTextMirror::oneMirrorPerDocument()

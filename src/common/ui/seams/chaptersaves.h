@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+namespace wensi {
+
+// Where the chapter is saved and when it was, offered by the document: in
+// works mode Save writes into the activated work (ActiveWork), in file mode
+// to the document's own path.
+class ChapterSaves
+{
+public:
+    virtual ~ChapterSaves() = default;
+
+    virtual bool worksMode() const = 0;
+    // Calls saved after every Save or Save As the author asked for that
+    // wrote the file (not the automatic save), until context is destroyed.
+    virtual void watchSaves(QObject *context, std::function<void()> saved) = 0;
+};
+
+} // namespace wensi
