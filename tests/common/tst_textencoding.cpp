@@ -3,6 +3,7 @@
 #include "common/textencoding.h"
 
 #include "gbkliteral.h"
+#include "unicodeliteral.h"
 
 #include <QTest>
 
@@ -12,6 +13,10 @@ using namespace wensi;
 using encoding::Encoding;
 using encoding::Kind;
 using test::g;
+using test::utf16;
+using test::utf16be;
+using test::utf16le;
+using test::utf8;
 
 Q_DECLARE_METATYPE(wensi::encoding::Encoding)
 
@@ -24,30 +29,6 @@ const Encoding kUtf16Le{Kind::Utf16Le, true};
 const Encoding kUtf16Be{Kind::Utf16Be, true};
 const Encoding kPlainUtf16Le{Kind::Utf16Le, false};
 const Encoding kPlainUtf16Be{Kind::Utf16Be, false};
-
-QByteArray utf8(const char16_t *s)
-{
-    return QString::fromUtf16(s).toUtf8();
-}
-
-QByteArray utf16(const QString &s, bool littleEndian)
-{
-    QByteArray out;
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        const char low = char(u & 0xFF);
-        const char high = char(u >> 8);
-        out += littleEndian ? QByteArray{&low, 1} + QByteArray{&high, 1} : QByteArray{&high, 1} + QByteArray{&low, 1};
-    }
-    return out;
-}
-
-QByteArray utf16le(const char16_t *s) { return utf16(QString::fromUtf16(s), true); }
-QByteArray utf16be(const char16_t *s) { return utf16(QString::fromUtf16(s), false); }
-
-const QByteArray kBom8 = QByteArrayLiteral("\xEF\xBB\xBF");
-const QByteArray kBomLe = QByteArrayLiteral("\xFF\xFE");
-const QByteArray kBomBe = QByteArrayLiteral("\xFE\xFF");
 
 } // namespace
 
@@ -91,8 +72,8 @@ void TestTextEncoding::detection_data()
     QTest::newRow("UTF-8 one character, GBK would leave a byte over") << utf8(u"天") << kUtf8;
     QTest::newRow("UTF-8 chapter with punctuation") << utf8(u"第一章\r\n他说：“走吧。”\r\n") << kUtf8;
     QTest::newRow("UTF-8 emoji") << utf8(u"好😀") << kUtf8;
-    QTest::newRow("UTF-8 with BOM") << kBom8 + utf8(u"第一章") << kUtf8Bom;
-    QTest::newRow("UTF-8 with BOM, ASCII only") << kBom8 + "abc" << kUtf8Bom;
+    QTest::newRow("UTF-8 with BOM") << test::kUtf8Bom + utf8(u"第一章") << kUtf8Bom;
+    QTest::newRow("UTF-8 with BOM, ASCII only") << test::kUtf8Bom + "abc" << kUtf8Bom;
     // The price of preferring GBK: two characters whose UTF-8 bytes pair
     // into GB2312 characters are not told apart from GBK.
     QTest::newRow("short UTF-8 that reads as GB2312 stays GBK") << utf8(u"氨岸") << kGbk;
@@ -101,8 +82,8 @@ void TestTextEncoding::detection_data()
     QTest::newRow("UTF-8 past U+10FFFF is no UTF-8") << QByteArray("\xF4\x90\x80\x80\xE4\xBD\xA0") << kGbk;
     QTest::newRow("UTF-8 cut inside its last character") << utf8(u"你好").chopped(1) << kGbk;
 
-    QTest::newRow("UTF-16LE with BOM") << kBomLe + utf16le(u"天下\r\n") << kUtf16Le;
-    QTest::newRow("UTF-16BE with BOM") << kBomBe + utf16be(u"天下\r\n") << kUtf16Be;
+    QTest::newRow("UTF-16LE with BOM") << test::kUtf16LeBom + utf16le(u"天下\r\n") << kUtf16Le;
+    QTest::newRow("UTF-16BE with BOM") << test::kUtf16BeBom + utf16be(u"天下\r\n") << kUtf16Be;
     QTest::newRow("UTF-16LE without BOM") << utf16le(u"Chapter 1: 天下\r\n") << kPlainUtf16Le;
     QTest::newRow("UTF-16BE without BOM") << utf16be(u"Chapter 1: 天下\r\n") << kPlainUtf16Be;
     // Without zero bytes nothing says UTF-16: it is not guessed.
@@ -128,24 +109,24 @@ void TestTextEncoding::readAndWriteBack_data()
     QTest::newRow("GBK keeps its bytes") << QByteArray("\xcc\xec\xff\r\n\x81\x5c") << kGbk << QByteArray("\xcc\xec\xff\r\n\x81\x5c");
     QTest::newRow("GBK that is valid UTF-8") << g(u"茅庐") << kGbk << g(u"茅庐");
     QTest::newRow("UTF-8") << utf8(u"天下\n无双") << kUtf8 << g(u"天下\n无双");
-    QTest::newRow("UTF-8 with BOM") << kBom8 + utf8(u"天下\r\n") << kUtf8Bom << g(u"天下\r\n");
-    QTest::newRow("UTF-8 BOM alone") << kBom8 << kUtf8Bom << QByteArray();
-    QTest::newRow("UTF-8 BOM, then a second one in the text") << kBom8 + kBom8 + "a" << kUtf8Bom << encode(QChar(0xFEFF) + QStringLiteral("a"));
+    QTest::newRow("UTF-8 with BOM") << test::kUtf8Bom + utf8(u"天下\r\n") << kUtf8Bom << g(u"天下\r\n");
+    QTest::newRow("UTF-8 BOM alone") << test::kUtf8Bom << kUtf8Bom << QByteArray();
+    QTest::newRow("UTF-8 BOM, then a second one in the text") << test::kUtf8Bom + test::kUtf8Bom + "a" << kUtf8Bom << encode(QChar(0xFEFF) + QStringLiteral("a"));
     QTest::newRow("UTF-8 emoji and a character outside GBK") << utf8(u"😀鿏") << kUtf8 << g(u"😀鿏");
-    QTest::newRow("UTF-16LE with BOM, emoji as a surrogate pair") << kBomLe + utf16le(u"好😀\r\n") << kUtf16Le
+    QTest::newRow("UTF-16LE with BOM, emoji as a surrogate pair") << test::kUtf16LeBom + utf16le(u"好😀\r\n") << kUtf16Le
                                                                  << QByteArray("\xba\xc3\x94\x39\xfc\x36\r\n");
-    QTest::newRow("UTF-16BE with BOM") << kBomBe + utf16be(u"天下\r\n") << kUtf16Be << g(u"天下\r\n");
-    QTest::newRow("UTF-16BE BOM alone") << kBomBe << kUtf16Be << QByteArray();
+    QTest::newRow("UTF-16BE with BOM") << test::kUtf16BeBom + utf16be(u"天下\r\n") << kUtf16Be << g(u"天下\r\n");
+    QTest::newRow("UTF-16BE BOM alone") << test::kUtf16BeBom << kUtf16Be << QByteArray();
     QTest::newRow("UTF-16LE without BOM") << utf16le(u"a天\n") << kPlainUtf16Le << g(u"a天\n");
 
     // Whatever does not convert stays GBK, every byte as it was.
-    const QByteArray invalidAfterBom = kBom8 + "\xcc\xec";
+    const QByteArray invalidAfterBom = test::kUtf8Bom + "\xcc\xec";
     QTest::newRow("UTF-8 BOM, then GBK") << invalidAfterBom << kGbk << invalidAfterBom;
-    const QByteArray oddUtf16 = kBomLe + utf16le(u"天") + "x";
+    const QByteArray oddUtf16 = test::kUtf16LeBom + utf16le(u"天") + "x";
     QTest::newRow("UTF-16LE BOM, odd byte count") << oddUtf16 << kGbk << oddUtf16;
-    const QByteArray lonelySurrogate = kBomLe + utf16le(u"a") + QByteArray("\x3d\xd8", 2) + utf16le(u"b");
+    const QByteArray lonelySurrogate = test::kUtf16LeBom + utf16le(u"a") + QByteArray("\x3d\xd8", 2) + utf16le(u"b");
     QTest::newRow("UTF-16LE BOM, unpaired surrogate") << lonelySurrogate << kGbk << lonelySurrogate;
-    const QByteArray lowFirst = kBomBe + QByteArray("\xdc\x00\xd8\x3d", 4);
+    const QByteArray lowFirst = test::kUtf16BeBom + QByteArray("\xdc\x00\xd8\x3d", 4);
     QTest::newRow("UTF-16BE BOM, surrogates in the wrong order") << lowFirst << kGbk << lowFirst;
     // U+F0084 is how the program keeps a stray byte 84 in memory.
     const QByteArray escape = QByteArray("a\xF3\xB0\x82\x84\xE4\xBD\xA0");
@@ -172,9 +153,9 @@ void TestTextEncoding::editedTextIsWrittenInTheFilesEncoding_data()
     const char16_t *text = u"乗😀\r\n";
     QTest::newRow("GBK") << kGbk << g(text);
     QTest::newRow("UTF-8") << kUtf8 << utf8(text);
-    QTest::newRow("UTF-8 with BOM") << kUtf8Bom << kBom8 + utf8(text);
-    QTest::newRow("UTF-16LE with BOM") << kUtf16Le << kBomLe + utf16le(text);
-    QTest::newRow("UTF-16BE with BOM") << kUtf16Be << kBomBe + utf16be(text);
+    QTest::newRow("UTF-8 with BOM") << kUtf8Bom << test::kUtf8Bom + utf8(text);
+    QTest::newRow("UTF-16LE with BOM") << kUtf16Le << test::kUtf16LeBom + utf16le(text);
+    QTest::newRow("UTF-16BE with BOM") << kUtf16Be << test::kUtf16BeBom + utf16be(text);
     QTest::newRow("UTF-16BE without BOM") << kPlainUtf16Be << utf16be(text);
 }
 
