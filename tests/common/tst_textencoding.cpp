@@ -5,6 +5,7 @@
 #include "gbkliteral.h"
 #include "unicodeliteral.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <vector>
@@ -51,6 +52,7 @@ private slots:
     void editedTextIsWrittenInTheFilesEncoding_data();
     void editedTextIsWrittenInTheFilesEncoding();
     void everyCharacterConverts();
+    void anyBytesAreWrittenBackAsTheyCame();
 };
 
 void TestTextEncoding::detection_data()
@@ -183,6 +185,29 @@ void TestTextEncoding::everyCharacterConverts()
     const encoding::Text read = encoding::readText(all.toUtf8());
     QCOMPARE(read.encoding, kUtf8);
     QVERIFY(decode(read.text) == all);
+}
+
+void TestTextEncoding::anyBytesAreWrittenBackAsTheyCame()
+{
+    // Random files made of the pieces that steer the detection: marks, zero
+    // bytes, UTF-8 and UTF-16 of Chinese and of surrogates, GBK, line ends.
+    const QList<QByteArray> pieces{
+        test::kUtf8Bom, test::kUtf16LeBom, test::kUtf16BeBom, QByteArray(1, '\0'), QByteArray("a"), QByteArray("\r\n"),
+        utf8(u"天"), utf8(u"😀"), utf16le(u"天"), utf16be(u"😀"), QByteArray("\x3d\xd8"), g(u"茅"), g(u"乗"),
+        QByteArray("\xff"), QByteArray("\xF3\xB0\x82\x84"), QByteArray("\xc0\xaf"), QByteArray("\xed\xa0\x80"),
+    };
+    QRandomGenerator random(14);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes;
+        const int count = random.bounded(1, 9);
+        for (int i = 0; i < count; ++i)
+            bytes += pieces.at(random.bounded(int(pieces.size())));
+        const encoding::Text read = encoding::readText(bytes);
+        if (encoding::writeText(read.text, read.encoding) != bytes)
+            QFAIL(qPrintable(QStringLiteral("not written back: ") + QString::fromLatin1(bytes.toHex(' '))));
+        if (read.encoding.kind == Kind::Gbk)
+            QCOMPARE(read.text, bytes);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTextEncoding)
