@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config ccache
     qt6-base-dev qt6-declarative-dev libqt6opengl6-dev qt6-translations-l10n
-    libzip-dev zlib1g-dev libpng-dev libx11-dev libxcb-keysyms1-dev
+    libzip-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libx11-dev libxcb-keysyms1-dev
     libcpp-httplib-dev libqt6sql6-sqlite curl
     libgtest-dev libbenchmark-dev
     unicode-data python3

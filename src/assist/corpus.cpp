@@ -139,9 +139,10 @@ qsizetype LineScan::next(Gbk &out, qsizetype maxLines)
     const qsizetype size = m_source.size();
     const char *data = m_source.constData();
     qsizetype appended = 0;
-    // m_at is a line start; known is a unit start at or after it, from
-    // which the walk to a candidate goes on, so that each byte of a line is
-    // walked once however many misplaced candidates it holds.
+    // m_at is a line start; known is a unit start at or after it, where the
+    // search goes on. A candidate is judged by the bytes just before it; one
+    // inside a character moves known past it, so that each byte of a line is
+    // walked at most once however many misplaced candidates it holds.
     qsizetype lineStart = m_at;
     qsizetype known = m_at;
     while (appended < maxLines && !atEnd()) {
@@ -157,10 +158,13 @@ qsizetype LineScan::next(Gbk &out, qsizetype maxLines)
             known = lineStart;
             m_at = lineStart;
         }
-        while (known < hit)
-            known += unitLength(data, size, known);
-        if (known != hit)
-            continue; // the candidate starts inside a character
+        if (!isUnitStartAfter(data, size, known, hit)) {
+            // The candidate starts inside a character: the search goes on
+            // from the first unit after it.
+            while (known <= hit)
+                known += unitLength(data, size, known);
+            continue;
+        }
         const void *lineFeed = memchr(data + hit, '\n', size_t(size - hit));
         const qsizetype end = lineFeed ? static_cast<const char *>(lineFeed) - data + 1 : size;
         qsizetype contentEnd = lineFeed ? end - 1 : size;

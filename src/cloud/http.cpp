@@ -1,13 +1,14 @@
 #include "http.h"
 
+#include "common/events.h"
+
 #include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <optional>
 
 namespace wensi::cloud {
 
@@ -29,110 +30,147 @@ QByteArray encodeUrl(const QByteArray &url)
     return out;
 }
 
-Http::Http(Settings settings)
-    : m_settings(std::move(settings))
-    , m_manager(std::make_unique<QNetworkAccessManager>())
-{
-    // The library is named by the settings alone; a proxy of the
-    // environment would stand between the client and a local server.
-    m_manager->setProxy(QNetworkProxy::NoProxy);
-}
-
-Http::~Http() = default;
-
 namespace {
 
-// Errors of the connection itself; the others (4xx, 5xx) still carry the
-// server's page, which the protocol reads like any reply.
-bool isTransportError(QNetworkReply::NetworkError error)
+// How long one wait for the server lasts before pending events run again:
+// the window repaints at least this often during a request.
+constexpr int kSliceMs = 10;
+
+// What arrives for one request.
+struct Transfer
 {
-    const int code = int(error);
-    return (code > 0 && code < 200) || (code >= 300 && code < 400);
+    QByteArray body;
+    qint64 limit = 0;
+    bool answered = false; // the server has said something
+    bool tooLarge = false;
+};
+
+size_t receiveHeader(char *, size_t size, size_t count, void *user)
+{
+    static_cast<Transfer *>(user)->answered = true;
+    return size * count;
+}
+
+size_t receiveBody(char *data, size_t size, size_t count, void *user)
+{
+    auto *transfer = static_cast<Transfer *>(user);
+    const size_t length = size * count;
+    transfer->answered = true;
+    if (transfer->body.size() + qint64(length) > transfer->limit) {
+        transfer->tooLarge = true;
+        return 0; // ends the transfer
+    }
+    transfer->body.append(data, qsizetype(length));
+    return length;
+}
+
+void initialiseOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 } // namespace
+
+Http::Http(Settings settings)
+    : m_settings(std::move(settings))
+{
+    initialiseOnce();
+    m_multi = curl_multi_init();
+}
+
+Http::~Http()
+{
+    curl_multi_cleanup(static_cast<CURLM *>(m_multi));
+}
 
 Reply Http::get(const QByteArray &url)
 {
     Reply result;
     const QUrl target = QUrl::fromEncoded(encodeUrl(url), QUrl::TolerantMode);
-    if (!target.isValid() || (target.scheme() != QStringLiteral("http") && target.scheme() != QStringLiteral("https")))
+    const bool secure = target.scheme() == QStringLiteral("https");
+    if (!target.isValid() || (target.scheme() != QStringLiteral("http") && !secure) || !m_multi)
+        return result;
+    CURL *easy = curl_easy_init();
+    if (!easy)
         return result;
 
-    QNetworkRequest request(target);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = m_manager->get(request);
+    Transfer transfer;
+    transfer.limit = m_settings.sizeLimit;
+    const QByteArray sent = target.toEncoded();
+    curl_easy_setopt(easy, CURLOPT_URL, sent.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Redirects are followed, but never from https to http.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    // The library is named by the settings alone; a proxy of the
+    // environment would stand between the client and a local server.
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(m_settings.connectTimeoutMs));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(m_settings.replyTimeoutMs));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_settings.sizeLimit));
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, receiveHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, receiveBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
 
-    QEventLoop loop;
-    QByteArray body;
-    bool answered = false;
-    bool tooLarge = false;
+    auto *multi = static_cast<CURLM *>(m_multi);
+    curl_multi_add_handle(multi, easy);
+    // The server must have answered within the connect time-out, and the
+    // whole reply be in within the reply time-out.
+    const QDeadlineTimer answerDeadline(m_settings.connectTimeoutMs);
+    const QDeadlineTimer replyDeadline(m_settings.replyTimeoutMs);
+    std::optional<CURLcode> code;
     bool timedOut = false;
-    const qint64 limit = m_settings.sizeLimit;
-
-    QTimer connectTimer;
-    connectTimer.setSingleShot(true);
-    QTimer replyTimer;
-    replyTimer.setSingleShot(true);
-    const auto giveUp = [&] {
-        timedOut = true;
-        reply->abort();
-    };
-    QObject::connect(&connectTimer, &QTimer::timeout, reply, giveUp);
-    QObject::connect(&replyTimer, &QTimer::timeout, reply, giveUp);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, [&] {
-        answered = true;
-        connectTimer.stop();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        answered = true;
-        connectTimer.stop();
-        body += reply->readAll();
-        if (body.size() > limit) {
-            tooLarge = true;
-            reply->abort();
-            return;
+    qint64 reported = 0;
+    for (;;) {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE)
+                m_finished.insert(message->easy_handle, int(message->data.result));
         }
-        if (onProgress)
-            onProgress(body.size());
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (const auto done = m_finished.constFind(easy); done != m_finished.constEnd()) {
+            code = CURLcode(*done);
+            m_finished.erase(done);
+            break;
+        }
+        if (replyDeadline.hasExpired() || (!transfer.answered && answerDeadline.hasExpired())) {
+            timedOut = true;
+            break;
+        }
+        if (onProgress && transfer.body.size() != reported) {
+            reported = transfer.body.size();
+            onProgress(reported);
+        }
+        curl_multi_poll(multi, nullptr, 0, kSliceMs, nullptr);
+        letPendingEventsRun();
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);
 
-    connectTimer.start(m_settings.connectTimeoutMs);
-    replyTimer.start(m_settings.replyTimeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    connectTimer.stop();
-    replyTimer.stop();
-
-    if (!tooLarge && !timedOut)
-        body += reply->readAll();
-    const auto error = reply->error();
-    reply->disconnect();
-    reply->deleteLater();
-    // Closed connections are freed when the event loop runs next; the
-    // reply object goes with the manager at the latest.
-
-    if (tooLarge || body.size() > limit) {
+    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         result.outcome = Outcome::TooLarge;
         return result;
     }
-    if (timedOut) {
+    if (timedOut || code == CURLE_OPERATION_TIMEDOUT) {
         result.outcome = Outcome::TimedOut;
         return result;
     }
-    if (error == QNetworkReply::RemoteHostClosedError && answered) {
-        result.outcome = Outcome::CutShort;
+    if (code != CURLE_OK) {
+        // A server that closed before saying anything was never reached;
+        // one that stopped in the middle cut its reply short.
+        result.outcome = transfer.answered && code != CURLE_GOT_NOTHING ? Outcome::CutShort : Outcome::NoConnection;
         return result;
     }
-    if (isTransportError(error)) {
-        result.outcome = answered ? Outcome::CutShort : Outcome::NoConnection;
-        return result;
-    }
+    if (onProgress && transfer.body.size() != reported)
+        onProgress(transfer.body.size());
     result.outcome = Outcome::Ok;
-    result.body = body;
+    result.body = std::move(transfer.body);
     return result;
 }
 

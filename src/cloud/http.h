@@ -4,10 +4,10 @@
 
 #include <QByteArray>
 
-#include <functional>
-#include <memory>
+#include <QHash>
 
-class QNetworkAccessManager;
+#include <functional>
+
 
 namespace wensi::cloud {
 
@@ -21,11 +21,12 @@ struct Reply
     QByteArray body;
 };
 
-// The one HTTP client of the cloud library. get() blocks its caller until
-// the reply is in, the time-out has passed or the reply grew beyond the size
-// limit; meanwhile pending events run except user input, so the window
-// repaints and progress bars move. The status code and headers are not
-// looked at: an error page is a body like any other.
+// The one HTTP client of the cloud library (libcurl). get() blocks its
+// caller until the reply is in, the time-out has passed or the reply grew
+// beyond the size limit; meanwhile pending events run except user input, so
+// the window repaints and progress bars move. Connections to the server are
+// kept open between requests. The status code and headers are not looked
+// at: an error page is a body like any other.
 class Http
 {
 public:
@@ -45,7 +46,11 @@ public:
 
 private:
     Settings m_settings;
-    std::unique_ptr<QNetworkAccessManager> m_manager;
+    // The transfers of this client and their connection cache. A request
+    // started while another waits (from a timer that ran meanwhile) shares
+    // them; each finds its own end among the finished ones.
+    void *m_multi = nullptr;           // CURLM
+    QHash<void *, int> m_finished;     // CURL to its CURLcode
 };
 
 // The URL as sent: every byte outside 0x21-0x7E percent-encoded.

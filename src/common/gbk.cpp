@@ -45,6 +45,9 @@ struct Tables
     char32_t bmpGroup[kBmpGroups] = {};
     quint32 bmpBytes[0x10000] = {};
     quint8 bmpLength[0x10000] = {};
+    // Every pair of two bytes from 0x81 to 0xFE is a character, so that a
+    // run of such bytes after a unit's end is read two by two.
+    bool highPairsAreCharacters = false;
 };
 
 // The bytes encode() gives a code point, most significant first, packed, and
@@ -154,6 +157,11 @@ std::unique_ptr<Tables> buildTables()
         }
     }
     fillDecoding(*t, t->pair, pairs, 2);
+    t->highPairsAreCharacters = true;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x81; trail <= 0xFE; ++trail)
+            t->highPairsAreCharacters &= t->pair[(lead - 0x81) * kTrailSlots + (trail - 0x40)] != 0;
+    }
 
     QByteArray groups(kBmpGroups * 5, Qt::Uninitialized);
     p = groups.data();
@@ -225,6 +233,31 @@ qsizetype unitLength(const char *data, qsizetype size, qsizetype pos)
     if (uchar(data[pos]) < 0x80)
         return 1;
     return unitAt(tables(), data, size, pos).length;
+}
+
+bool isUnitStartAfter(const char *data, qsizetype size, qsizetype from, qsizetype pos)
+{
+    if (pos >= size)
+        return pos == size;
+    const Tables &t = tables();
+    if (t.highPairsAreCharacters) {
+        // The bytes before pos back to the last one that cannot start a
+        // unit: that one ends its unit (a stray or ASCII byte, the trail of
+        // a pair), unless it is a digit, which may be the second byte of a
+        // four-byte group. The run after it is read in pairs.
+        qsizetype at = pos;
+        while (at > from && isLead(uchar(data[at - 1])))
+            --at;
+        if (at == from || !isDigit(uchar(data[at - 1]))) {
+            if ((pos - at) % 2 == 0)
+                return true;
+            return unitAt(t, data, size, pos - 1).length == 1;
+        }
+    }
+    qsizetype at = from;
+    while (at < pos)
+        at += unitLength(data, size, at);
+    return at == pos;
 }
 
 bool isUnitStart(const Gbk &text, qsizetype pos)

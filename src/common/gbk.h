@@ -47,4 +47,10 @@ inline qsizetype unitLength(const Gbk &text, qsizetype pos)
 // units; not for a loop over every position of a long line.
 bool isUnitStart(const Gbk &text, qsizetype pos);
 
+// True when pos is the start of a unit (or the end of the text), given that
+// from, at or before pos, is one. Reads back from pos over the bytes that
+// can only be inside a run of double-byte characters and decides by their
+// count; walks from from only where a four-byte group may be in the way.
+bool isUnitStartAfter(const char *data, qsizetype size, qsizetype from, qsizetype pos);
+
 } // namespace wensi

@@ -20,6 +20,7 @@ private slots:
     void unitLength();
     void typedCharacterOutsideGbkSurvives();
     void unitStart();
+    void unitStartAfterAgreesWithTheWalk();
     void everySingleByteRoundTrips();
     void everyPairRoundTrips();
     void everyFourByteGroupRoundTrips();
@@ -178,6 +179,37 @@ void TestGbk::unitStart()
     QVERIFY(!isUnitStart(punctuated, 4));
     QVERIFY(isUnitStart(punctuated, 5));
     QVERIFY(!isUnitStart(punctuated, 6));
+}
+
+void TestGbk::unitStartAfterAgreesWithTheWalk()
+{
+    // Texts of double-byte runs, four-byte groups, digits, stray and ASCII
+    // bytes: whatever the start it is given, the judgement by the bytes
+    // before a position is the walk's.
+    std::mt19937 random(7);
+    const auto walkSays = [](const QByteArray &text, qsizetype from, qsizetype pos) {
+        qsizetype at = from;
+        while (at < pos)
+            at += wensi::unitLength(text, at);
+        return at == pos;
+    };
+    const char pieces[][5] = {"\xb5\xc4", "\x81\x5c", "\x81\x30\x81\x30", "\x95\x32\x82\x36", "7", "a",
+                              "\x80", "\xff", "\xb5", "\x81\x30", ",", "\xa3\xac"};
+    for (int round = 0; round < 400; ++round) {
+        QByteArray text;
+        const int count = int(random() % 24);
+        for (int i = 0; i < count; ++i)
+            text += pieces[random() % std::size(pieces)];
+        for (qsizetype from = 0; from <= text.size(); ++from) {
+            if (!walkSays(text, 0, from))
+                continue;
+            for (qsizetype pos = from; pos <= text.size(); ++pos) {
+                if (wensi::isUnitStartAfter(text.constData(), text.size(), from, pos) != walkSays(text, from, pos))
+                    QFAIL(qPrintable(QStringLiteral("%1 from %2 at %3").arg(QString::fromLatin1(text.toHex(' ')))
+                                         .arg(from).arg(pos)));
+            }
+        }
+    }
 }
 
 void TestGbk::everySingleByteRoundTrips()

@@ -77,14 +77,25 @@ QPushButton *button(QWidget *parent, const char16_t *name, const char16_t *text)
 }
 
 // A row of controls below whatever the page already holds.
+// Puts the row of an account list on its page. Another panel may have
+// placed its controls on the same page (the field import on "字段", the swap
+// table on "对换"): the rows go below the lowest of them.
 void addRow(QWidget *page, QWidget *row)
 {
-    if (!page->layout())
-        new QVBoxLayout(page);
+    if (!page->layout()) {
+        int top = 0;
+        for (QWidget *child : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child != row && !child->isWindow() && !child->isHidden())
+                top = qMax(top, child->geometry().bottom() + 1);
+        }
+        auto *rows = new QVBoxLayout(page);
+        rows->setContentsMargins(5, top + 4, 5, 5);
+        rows->addStretch();
+    }
     if (auto *grid = qobject_cast<QGridLayout *>(page->layout()))
         grid->addWidget(row, grid->rowCount(), 0, 1, qMax(1, grid->columnCount()));
     else if (auto *box = qobject_cast<QBoxLayout *>(page->layout()))
-        box->addWidget(row);
+        box->insertWidget(box->count() > 0 && box->itemAt(box->count() - 1)->spacerItem() ? box->count() - 1 : -1, row);
     else
         row->setParent(page);
 }

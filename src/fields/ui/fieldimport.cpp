@@ -25,7 +25,8 @@ FieldImport::FieldImport(Workbench &workbench, FieldTree &tree, QObject *parent)
     }
     m_box = new QPlainTextEdit(page);
     m_box->setObjectName(QStringLiteral("导入用编辑框"));
-    m_box->setGeometry(5, 5, 300, 340);
+    // The lower part of the page holds the cloud library's list of field packs.
+    m_box->setGeometry(5, 5, 300, 215);
     auto *exportButton = new QPushButton(QStringLiteral("导出字段"), page);
     exportButton->setObjectName(QStringLiteral("导出字段按钮"));
     exportButton->setGeometry(310, 5, 85, 26);
@@ -34,11 +35,11 @@ FieldImport::FieldImport(Workbench &workbench, FieldTree &tree, QObject *parent)
     importButton->setGeometry(310, 36, 85, 26);
     m_flat = new QRadioButton(QStringLiteral("导入为排列内容"), page);
     m_flat->setObjectName(QStringLiteral("单选组框"));
-    m_flat->setGeometry(5, 350, 150, 22);
+    m_flat->setGeometry(5, 224, 150, 22);
     m_flat->setChecked(true);
     m_children = new QRadioButton(QStringLiteral("导入为当前组子内容"), page);
     m_children->setObjectName(QStringLiteral("单选子框"));
-    m_children->setGeometry(160, 350, 170, 22);
+    m_children->setGeometry(160, 224, 170, 22);
     connect(exportButton, &QPushButton::clicked, this, &FieldImport::exportFields);
     connect(importButton, &QPushButton::clicked, this, &FieldImport::importFields);
     workbench.provide<ImportBox>(this);

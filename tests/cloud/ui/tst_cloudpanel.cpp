@@ -8,6 +8,7 @@
 #include "swap/ui/swappanel.h"
 #include "common/ui/seams/importbox.h"
 #include "common/ui/seams/templatepacks.h"
+#include "shell/ui/mainwindow.h"
 #include "scripteddialogs.h"
 #include "testrundir.h"
 #include "testserver.h"
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -385,6 +387,49 @@ private slots:
         bench.control<QLineEdit>(QStringLiteral("云对换词名框"))->setText(QStringLiteral("hu404"));
         QTest::mouseClick(fetch, Qt::LeftButton);
         QCOMPARE(table->toPlainText(), QStringLiteral("无查询数据"));
+    }
+
+    // The pages 字段 and 对换 hold another panel's controls beside the
+    // account list: in the real window nothing covers anything else, and
+    // everything lies inside its page.
+    void sharedPagesKeepTheirControlsApart_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("字段") << 1
+                            << QStringList{QStringLiteral("导入用编辑框"), QStringLiteral("导出字段按钮"),
+                                           QStringLiteral("导入字段按钮"), QStringLiteral("单选组框"),
+                                           QStringLiteral("单选子框"), QStringLiteral("云字段名框"),
+                                           QStringLiteral("字段组导入"), QStringLiteral("云字段列表框"),
+                                           QStringLiteral("刷新已开通字段按钮")};
+        QTest::newRow("对换") << 2
+                            << QStringList{QStringLiteral("云对换词名框"), QStringLiteral("对换词表框"),
+                                           QStringLiteral("云对换列表框"), QStringLiteral("云续写服务刷新按钮1")};
+    }
+
+    void sharedPagesKeepTheirControlsApart()
+    {
+        QFETCH(int, page);
+        QFETCH(QStringList, names);
+        test::TestRunDir dir;
+        test::ScriptedDialogs dialogs;
+        shell::MainWindow window(dir.runDir(), dialogs);
+        window.show();
+        QWidget *shown = window.cloudPage(page);
+        QVERIFY(shown);
+        qobject_cast<QTabWidget *>(shown->parentWidget()->parentWidget())->setCurrentWidget(shown);
+        shown->parentWidget()->parentWidget()->parentWidget()->show();
+        QCoreApplication::processEvents();
+        QList<QRect> placed;
+        for (const QString &name : names) {
+            auto *control = shown->findChild<QWidget *>(name);
+            QVERIFY2(control, qPrintable(name));
+            const QRect rect(control->mapTo(shown, QPoint()), control->size());
+            QVERIFY2(shown->rect().contains(rect), qPrintable(name));
+            for (qsizetype i = 0; i < placed.size(); ++i)
+                QVERIFY2(!rect.intersects(placed.at(i)), qPrintable(name + u'/' + names.at(i)));
+            placed.append(rect);
+        }
     }
 
     // Catalogue descriptions are folder names only when they name one
