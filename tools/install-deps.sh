@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-declarative-dev libqt6opengl6-dev qt6-translations-l10n
     libzip-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libx11-dev libxcb-keysyms1-dev
     libcpp-httplib-dev libqt6sql6-sqlite curl
+    libopencc-dev libopencc-data
     libgtest-dev libbenchmark-dev
     unicode-data python3
     xvfb xauth xdotool

@@ -17,7 +17,7 @@ std::vector<Verb> allVerbs()
 {
     std::vector<Verb> verbs;
     for (auto list : {commonVerbs(), documentVerbs(), swapVerbs(), templatesVerbs(), fieldsVerbs(), assistVerbs(),
-                      worksVerbs(), corpusVerbs(), packVerbs()})
+                      worksVerbs(), corpusVerbs(), packVerbs(), deskVerbs()})
         verbs.insert(verbs.end(), list.begin(), list.end());
     return verbs;
 }

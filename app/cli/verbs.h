@@ -44,6 +44,7 @@ std::span<const Verb> assistVerbs();
 std::span<const Verb> worksVerbs();
 std::span<const Verb> corpusVerbs();
 std::span<const Verb> packVerbs();
+std::span<const Verb> deskVerbs();
 
 // For verbs that rewrite a GBK file: takes "-o FILE" out of the arguments
 // (bad: "-o" without a file), reads the input, and writes the result to the

@@ -114,7 +114,7 @@ QuickPanel::QuickPanel(Workbench &workbench, QObject *parent)
 
     if (QWidget *cloud = workbench.cloudPage(1)) {
         auto *import = button(cloud, QStringLiteral("导入替换按钮"), QStringLiteral("导入替换"));
-        import->setGeometry(300, 320, 90, 24);
+        import->setGeometry(310, 67, 85, 26); // below 导出字段 and 导入字段
         connect(import, &QPushButton::clicked, this, &QuickPanel::takeImportText);
     }
 

@@ -14,6 +14,7 @@
 #include "assist/ui/typingmonitor.h"
 #include "common/listers.h"
 #include "common/ui/seams/paragraphalignment.h"
+#include "desk/ui/deskpanel.h"
 #include "document/ui/documentcontroller.h"
 #include "document/ui/editortools.h"
 #include "fields/ui/annotationpanel.h"
@@ -138,6 +139,7 @@ void MainWindow::startUp()
     step(19);
     buildIconStrips();
     worksPanel->setIcons(m_worksIcons);
+    new desk::DeskPanel(*this, this); // the author's desk in the menu 写作
 
     // The shell's own controls get their tips; the name label moves the
     // editor frame.

@@ -398,7 +398,8 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::newRow("字段") << 1
                             << QStringList{QStringLiteral("导入用编辑框"), QStringLiteral("导出字段按钮"),
-                                           QStringLiteral("导入字段按钮"), QStringLiteral("单选组框"),
+                                           QStringLiteral("导入字段按钮"), QStringLiteral("导入替换按钮"),
+                                           QStringLiteral("单选组框"),
                                            QStringLiteral("单选子框"), QStringLiteral("云字段名框"),
                                            QStringLiteral("字段组导入"), QStringLiteral("云字段列表框"),
                                            QStringLiteral("刷新已开通字段按钮")};
@@ -425,6 +426,7 @@ private slots:
             auto *control = shown->findChild<QWidget *>(name);
             QVERIFY2(control, qPrintable(name));
             const QRect rect(control->mapTo(shown, QPoint()), control->size());
+            QVERIFY2(control->isVisibleTo(shown) && rect.height() >= 20, qPrintable(name));
             QVERIFY2(shown->rect().contains(rect), qPrintable(name));
             for (qsizetype i = 0; i < placed.size(); ++i)
                 QVERIFY2(!rect.intersects(placed.at(i)), qPrintable(name + u'/' + names.at(i)));
