@@ -101,6 +101,21 @@ QString openFailedMessage(ReadError error)
     return message;
 }
 
+QString encodingReadMessage(encoding::Encoding encoding)
+{
+    if (encoding.kind == encoding::Kind::Gbk)
+        return QString();
+    const QString name = encoding::name(encoding);
+    // "已按 UTF-8 读入", but "已按 UTF-8（带BOM）读入": the full-width
+    // bracket needs no space.
+    return QStringLiteral("已按 ") + name + (name.endsWith(u'）') ? QString() : QStringLiteral(" ")) + QStringLiteral("读入");
+}
+
+bool isEncodingReadMessage(const QString &text)
+{
+    return text.startsWith(QStringLiteral("已按 ")) && text.endsWith(QStringLiteral("读入"));
+}
+
 bool writeText(const QString &path, const Gbk &text)
 {
     return !path.isEmpty() && writeFileAtomically(path, text, DirectWrite::IfFolderIsReadOnly);

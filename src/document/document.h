@@ -4,6 +4,7 @@
 #include "common/gbk.h"
 #include "common/lineends.h"
 #include "common/rundir.h"
+#include "common/textencoding.h"
 
 #include <QString>
 
@@ -24,6 +25,9 @@ struct State
     // The line end a save writes after each paragraph: the most frequent one
     // of the loaded file, "\r\n" for a new document.
     lineends::Style lineEnd = lineends::Style::CrLf;
+    // The encoding the file came in (GBK for a new document); a save writes
+    // the text back in it, with its byte-order mark or none.
+    encoding::Encoding encoding;
 };
 
 // The temporary text file every start and every New in file mode write to.
@@ -61,6 +65,11 @@ ReadResult readText(const QString &path);
 // The message shown when a file cannot be loaded: "打开文件失败！", and for a
 // file that is no regular file or is too large, a second line saying why.
 QString openFailedMessage(ReadError error);
+
+// What the status bar says after a file in UTF-8 or UTF-16 was read
+// ("已按 UTF-8 读入"); a GBK file is read as always and says nothing.
+QString encodingReadMessage(encoding::Encoding encoding);
+bool isEncodingReadMessage(const QString &text);
 
 // Writes the text atomically: an interrupted or failed write leaves the
 // previous content whole. An existing file in a folder where no new file can

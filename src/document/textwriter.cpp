@@ -125,7 +125,7 @@ bool TextWriter::write(const Job &job)
     const QString text = ChunkedText::join(job.text);
     if (job.kind == Kind::Backup)
         return Backups::writeFile(job.path, lineends::fromEditor(text, lineends::Style::CrLf));
-    return writeText(job.path, lineends::fromEditor(text, job.style));
+    return writeText(job.path, encoding::writeText(lineends::fromEditor(text, job.style), job.encoding));
 }
 
 } // namespace wensi::document

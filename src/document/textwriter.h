@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/lineends.h"
+#include "common/textencoding.h"
 
 #include <QList>
 #include <QObject>
@@ -31,6 +32,8 @@ public:
         // The raw editor text (paragraph ends U+2029) in pieces.
         QList<QString> text;
         lineends::Style style = lineends::Style::CrLf;
+        // A save's encoding; backups are always GBK, the program's own files.
+        encoding::Encoding encoding;
         // The owner's own mark, handed back with the result.
         quint64 tag = 0;
     };

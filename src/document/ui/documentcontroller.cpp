@@ -91,6 +91,7 @@ void DocumentController::newDocument()
         return;
     setEditorText(Gbk(), lineends::Style::CrLf);
     m_state.lineEnd = lineends::Style::CrLf;
+    m_state.encoding = encoding::Encoding();
     m_state.name = QStringLiteral("未命名文本.txt");
     setNameLabel(m_state.name);
     setTitle(titleAfterNew());
@@ -130,7 +131,7 @@ bool DocumentController::save(bool fromCommand)
     // An automatic save still on its way holds older text: it goes first.
     settleAutoSaves();
     const QString target = saveTarget(m_state, worksFolder());
-    const bool written = writeText(target, lineends::fromEditor(rawText(), m_state.lineEnd));
+    const bool written = writeText(target, fileContent());
     if (written) {
         setTitle(savedTitle(m_state));
         m_editor->document()->setModified(false);
@@ -154,7 +155,8 @@ void DocumentController::saveAs()
     if (!path)
         return;
     settleAutoSaves();
-    const bool written = writeText(*path, lineends::fromEditor(rawText(), m_state.lineEnd));
+    // A chapter that came in UTF-8 or UTF-16 stays in it under its new name.
+    const bool written = writeText(*path, fileContent());
     if (written) {
         m_editor->document()->setModified(false);
         setTitle(titleAfterLoadOrSave(*path));
@@ -185,16 +187,19 @@ bool DocumentController::load(const QString &path)
 {
     // Read first, so that the editor changes once: a load leaves one backup,
     // of the text as loaded.
-    const ReadResult read = readText(path);
-    if (!read.content) {
+    const ReadResult file = readText(path);
+    if (!file.content) {
         setEditorText(Gbk(), m_state.lineEnd);
-        m_workbench.dialogs().error(QStringLiteral("错误"), openFailedMessage(read.error));
+        m_workbench.dialogs().error(QStringLiteral("错误"), openFailedMessage(file.error));
         m_state.changedSinceLoad = false;
         return false;
     }
-    const lineends::Style style = lineends::detect(*read.content);
-    setEditorText(*read.content, style);
+    const encoding::Text read = encoding::readText(*file.content);
+    const lineends::Style style = lineends::detect(read.text);
+    setEditorText(read.text, style);
     m_state.lineEnd = style;
+    m_state.encoding = read.encoding;
+    showEncodingRead(read.encoding);
     m_state.path = path;
     setTitle(titleAfterLoadOrSave(path));
     setNameLabel(fileName(path));
@@ -265,6 +270,7 @@ void DocumentController::submitAutoSave()
     job.path = saveTarget(m_state, worksFolder());
     job.text = m_mirror ? m_mirror->chunks() : QList<QString>{m_editor->document()->toRawText()};
     job.style = m_state.lineEnd;
+    job.encoding = m_state.encoding;
     job.tag = m_generation;
     m_autoSaveTitles.insert(m_generation, savedTitle(m_state));
     m_writer.submit(std::move(job));
@@ -316,6 +322,24 @@ QString DocumentController::rawText() const
     if (m_mirror)
         m_mirror->verify(raw);
     return raw;
+}
+
+QByteArray DocumentController::fileContent() const
+{
+    return encoding::writeText(lineends::fromEditor(rawText(), m_state.lineEnd), m_state.encoding);
+}
+
+void DocumentController::showEncodingRead(encoding::Encoding encoding)
+{
+    if (encoding.kind != encoding::Kind::Gbk) {
+        m_workbench.setDescription(encodingReadMessage(encoding));
+        return;
+    }
+    // A GBK file says nothing, but must not leave the word of the file
+    // before it standing.
+    const auto *status = m_workbench.service<StatusFields>();
+    if (status && isEncodingReadMessage(status->field(StatusField::Description)))
+        m_workbench.setDescription(QString());
 }
 
 void DocumentController::showCurrentLine()

@@ -108,6 +108,10 @@ private:
     void takeAutoSaveResults();
     void reportSaveFailure(const QString &target);
     QString rawText() const;
+    // The editor text as a save writes it: the document's line ends, in the
+    // encoding its file came in.
+    QByteArray fileContent() const;
+    void showEncodingRead(encoding::Encoding encoding);
     void setNameLabel(const QString &fileName);
     void setSaveButtonShown(bool shown);
     void setTitle(const QString &title);

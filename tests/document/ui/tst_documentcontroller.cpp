@@ -11,6 +11,7 @@
 #include "testrundir.h"
 
 #include "gbkliteral.h"
+#include "unicodeliteral.h"
 
 #include <QTest>
 #include <QTextCursor>
@@ -82,6 +83,10 @@ private slots:
     void saveQuestionWhoseSaveFailsKeepsTheText();
     void automaticSaveIsWrittenBehindTheKeystrokes();
     void failingAutomaticSaveSaysSoOnce();
+    void chapterIsSavedBackInItsEncoding_data();
+    void chapterIsSavedBackInItsEncoding();
+    void automaticSaveKeepsTheEncoding();
+    void gbkAfterAnotherEncoding();
 };
 
 void TestDocumentController::lineEndsSurviveLoadAndSave_data()
@@ -276,6 +281,95 @@ void TestDocumentController::failingAutomaticSaveSaysSoOnce()
     f.type(QStringLiteral("六"));
     f.doc->settleAutoSaves();
     QCOMPARE(f.dialogs.shown.size(), 2);
+}
+
+void TestDocumentController::chapterIsSavedBackInItsEncoding_data()
+{
+    using namespace test;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QByteArray>("saved"); // after "！" is typed at the end
+    QTest::newRow("UTF-8") << utf8(u"第一章\n天下") << QStringLiteral("第一章\n天下") << QStringLiteral("已按 UTF-8 读入")
+                           << utf8(u"第一章\n天下！");
+    QTest::newRow("UTF-8 with BOM") << kUtf8Bom + utf8(u"天下\r\n无双") << QStringLiteral("天下\n无双")
+                                    << QStringLiteral("已按 UTF-8（带BOM）读入") << kUtf8Bom + utf8(u"天下\r\n无双！");
+    QTest::newRow("UTF-16LE") << kUtf16LeBom + utf16le(u"好😀\r\n") << QStringLiteral("好😀\n") << QStringLiteral("已按 UTF-16LE 读入")
+                              << kUtf16LeBom + utf16le(u"好😀\r\n！");
+    QTest::newRow("UTF-16BE") << kUtf16BeBom + utf16be(u"天下\r无双") << QStringLiteral("天下\n无双") << QStringLiteral("已按 UTF-16BE 读入")
+                              << kUtf16BeBom + utf16be(u"天下\r无双！");
+    QTest::newRow("UTF-16LE without BOM") << utf16le(u"Chapter 1\n天") << QStringLiteral("Chapter 1\n天")
+                                          << QStringLiteral("已按 UTF-16LE（无BOM）读入") << utf16le(u"Chapter 1\n天！");
+    QTest::newRow("GBK that is valid UTF-8") << g(u"茅庐") << QStringLiteral("茅庐") << QString() << g(u"茅庐！");
+    // Not UTF-8 after all: GBK, every byte kept.
+    const QByteArray gbkAfterBom = kUtf8Bom + g(u"天");
+    QTest::newRow("UTF-8 BOM, then GBK") << gbkAfterBom << decode(gbkAfterBom) << QString() << gbkAfterBom + g(u"！");
+}
+
+void TestDocumentController::chapterIsSavedBackInItsEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(QString, status);
+    QFETCH(QByteArray, saved);
+    Fixture f;
+    QVERIFY(f.dir.put("/chapter.txt", bytes));
+    QVERIFY(f.doc->load(f.path("chapter.txt")));
+    QCOMPARE(f.bench.editor()->toPlainText(), shown);
+    QCOMPARE(f.bench.description, status);
+    // Unchanged, the file is written back as it came.
+    QVERIFY(f.doc->save());
+    QCOMPARE(f.file("chapter.txt"), bytes);
+    f.caretToEnd();
+    f.type(QStringLiteral("！"));
+    QVERIFY(f.doc->save());
+    QCOMPARE(f.file("chapter.txt"), saved);
+    // Save As keeps the encoding under the new name.
+    f.dialogs.paths.enqueue(f.path("copy.txt"));
+    f.doc->saveAs();
+    QCOMPARE(f.file("copy.txt"), saved);
+    QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("请输入欲另存到的文本文件名：|")});
+}
+
+void TestDocumentController::automaticSaveKeepsTheEncoding()
+{
+    using namespace test;
+    Fixture f;
+    QVERIFY(f.dir.put("/chapter.txt", kUtf16BeBom + utf16be(u"天")));
+    QVERIFY(f.doc->load(f.path("chapter.txt")));
+    f.chrome.autoSaving = true;
+    f.caretToEnd();
+    f.type(QStringLiteral("下"));
+    f.doc->settleAutoSaves();
+    QCOMPARE(f.file("chapter.txt"), kUtf16BeBom + utf16be(u"天下"));
+    QVERIFY(!f.modified());
+}
+
+void TestDocumentController::gbkAfterAnotherEncoding()
+{
+    Fixture f;
+    QVERIFY(f.dir.put("/utf8.txt", test::utf8(u"天下")));
+    QVERIFY(f.dir.put("/gbk.txt", g(u"天下")));
+    QVERIFY(f.doc->load(f.path("utf8.txt")));
+    QCOMPARE(f.bench.description, QStringLiteral("已按 UTF-8 读入"));
+    // The word about the file before does not stay beside a GBK file, which
+    // is saved as GBK.
+    QVERIFY(f.doc->load(f.path("gbk.txt")));
+    QCOMPARE(f.bench.description, QString());
+    f.type(QStringLiteral("一"));
+    QVERIFY(f.doc->save());
+    QCOMPARE(f.file("gbk.txt"), g(u"一天下"));
+    // A GBK file leaves other words in the status bar alone.
+    f.bench.setDescription(QStringLiteral("保存失败，文本没有写入：x"));
+    QVERIFY(f.doc->load(f.path("gbk.txt")));
+    QCOMPARE(f.bench.description, QStringLiteral("保存失败，文本没有写入：x"));
+    // New after a UTF-8 chapter is a GBK document.
+    QVERIFY(f.doc->load(f.path("utf8.txt")));
+    QVERIFY(f.dir.makeFolder(encode(QStringLiteral("\\临时文件存储位"))));
+    f.doc->newDocument();
+    f.type(QStringLiteral("新"));
+    QVERIFY(f.doc->save());
+    QCOMPARE(f.dir.get(encode(QStringLiteral("\\临时文件存储位\\临时文本.txt"))), g(u"新"));
 }
 
 QTEST_MAIN(TestDocumentController)

@@ -9,6 +9,7 @@
 #include "scripteddialogs.h"
 #include "testrundir.h"
 #include "testworkbench.h"
+#include "unicodeliteral.h"
 
 #include <QFileSystemModel>
 #include <QLabel>
@@ -117,6 +118,7 @@ private slots:
     void saveWork();
     void activationShowsTheFolderAndOpensNothing();
     void pickedChapterOpensInWorksModeAndSavesBack();
+    void chapterInUtf8IsSavedBackInUtf8();
     void changedChapterAsksBeforeAnotherOpens();
     void arrangedTreeIsKeptByTheFormatFile();
     void moveAtTheEdgeIsRefused();
@@ -187,6 +189,20 @@ void TstWorksPanel::pickedChapterOpensInWorksModeAndSavesBack()
     f.type(u"完"_qs);
     QVERIFY(f.doc->save());
     QCOMPARE(f.dir.get("\\books\\night\\2.txt"), encode(u"第二章完"_qs));
+}
+
+void TstWorksPanel::chapterInUtf8IsSavedBackInUtf8()
+{
+    Fixture f;
+    f.dir.put("\\books\\night\\2.txt", test::kUtf8Bom + test::utf8(u"第二章"));
+    f.activate(u"长夜"_qs);
+    f.clickChapter(1);
+    QCOMPARE(f.editorText(), u"第二章"_qs);
+    QCOMPARE(f.bench.description, u"已按 UTF-8（带BOM）读入"_qs);
+    f.bench.editor()->moveCursor(QTextCursor::End);
+    f.type(u"完"_qs);
+    QVERIFY(f.doc->save());
+    QCOMPARE(f.dir.get("\\books\\night\\2.txt"), test::kUtf8Bom + test::utf8(u"第二章完"));
 }
 
 void TstWorksPanel::changedChapterAsksBeforeAnotherOpens()
