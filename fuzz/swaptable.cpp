@@ -29,8 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             applyPair(text, *pair);
         }
     }
-    convert(text, table, [&](qsizetype i, qsizetype n) {
-        fuzz::check(i == ++told && n == lineCount, "progress counts the lines");
-    });
+    // A smaller growth limit than the program's: a doubling table stops in
+    // the same code, without the instrumented search over megabytes.
+    qsizetype stoppedAt = 0;
+    const Gbk converted = convert(
+        text, table,
+        [&](qsizetype i, qsizetype n) { fuzz::check(i == ++told && n == lineCount, "progress counts the lines"); },
+        &stoppedAt, 64 * 1024);
+    fuzz::check(converted.size() <= text.size() + 64 * 1024, "the growth limit holds");
     return 0;
 }

@@ -41,10 +41,11 @@ std::optional<Gbk> applyPair(const Gbk &text, const Pair &pair, qsizetype maxSiz
 }
 
 Gbk convert(const Gbk &text, const Gbk &table,
-            const std::function<void(qsizetype line, qsizetype lines)> &progress, qsizetype *stoppedAt)
+            const std::function<void(qsizetype line, qsizetype lines)> &progress, qsizetype *stoppedAt,
+            qsizetype maxGrowth)
 {
     const QList<Gbk> all = lines(table);
-    const qsizetype maxSize = text.size() + kMaxGrowth;
+    const qsizetype maxSize = text.size() + maxGrowth;
     Gbk result = text;
     if (stoppedAt)
         *stoppedAt = 0;

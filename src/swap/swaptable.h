@@ -46,13 +46,13 @@ inline Gbk applyPair(const Gbk &text, const Pair &pair)
 
 // Applies every pair of the table in order. progress(i, n) is called once
 // per table line (i from 1) with n the number of lines, before the line is
-// applied. A pair that would make the text more than kMaxGrowth longer than
+// applied. A pair that would make the text more than maxGrowth longer than
 // the text the conversion started from stops it: the result is the text as
 // the lines before left it, and *stoppedAt (when given) is that pair's line
 // (from 1; 0 when every line was applied).
 Gbk convert(const Gbk &text, const Gbk &table,
             const std::function<void(qsizetype line, qsizetype lines)> &progress = {},
-            qsizetype *stoppedAt = nullptr);
+            qsizetype *stoppedAt = nullptr, qsizetype maxGrowth = kMaxGrowth);
 
 // The message for a conversion stopped at a line of the table.
 QString tooLongText(qsizetype line, const Gbk &lineText);
