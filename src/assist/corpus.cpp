@@ -2,6 +2,7 @@
 
 #include "common/files.h"
 #include "common/gbktext.h"
+#include "common/unitstart.h"
 #include "common/listers.h"
 
 #include <QFileInfo>
@@ -158,11 +159,11 @@ qsizetype LineScan::next(Gbk &out, qsizetype maxLines)
             known = lineStart;
             m_at = lineStart;
         }
-        if (!isUnitStartAfter(data, size, known, hit)) {
+        const qsizetype start = unitStartFrom(data, size, known, hit);
+        if (start != hit) {
             // The candidate starts inside a character: the search goes on
             // from the first unit after it.
-            while (known <= hit)
-                known += unitLength(data, size, known);
+            known = start;
             continue;
         }
         const void *lineFeed = memchr(data + hit, '\n', size_t(size - hit));

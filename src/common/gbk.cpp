@@ -1,4 +1,5 @@
 #include "gbk.h"
+#include "unitstart.h"
 
 #include <QList>
 #include <QStringDecoder>
@@ -235,10 +236,10 @@ qsizetype unitLength(const char *data, qsizetype size, qsizetype pos)
     return unitAt(tables(), data, size, pos).length;
 }
 
-bool isUnitStartAfter(const char *data, qsizetype size, qsizetype from, qsizetype pos)
+qsizetype unitStartFrom(const char *data, qsizetype size, qsizetype from, qsizetype pos)
 {
     if (pos >= size)
-        return pos == size;
+        return pos;
     const Tables &t = tables();
     if (t.highPairsAreCharacters) {
         // The bytes before pos back to the last one that cannot start a
@@ -250,14 +251,19 @@ bool isUnitStartAfter(const char *data, qsizetype size, qsizetype from, qsizetyp
             --at;
         if (at == from || !isDigit(uchar(data[at - 1]))) {
             if ((pos - at) % 2 == 0)
-                return true;
-            return unitAt(t, data, size, pos - 1).length == 1;
+                return pos;
+            return pos - 1 + unitAt(t, data, size, pos - 1).length;
         }
     }
     qsizetype at = from;
     while (at < pos)
         at += unitLength(data, size, at);
-    return at == pos;
+    return at;
+}
+
+bool isUnitStartAfter(const char *data, qsizetype size, qsizetype from, qsizetype pos)
+{
+    return pos > size ? false : unitStartFrom(data, size, from, pos) == pos;
 }
 
 bool isUnitStart(const Gbk &text, qsizetype pos)

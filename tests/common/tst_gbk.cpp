@@ -1,4 +1,5 @@
 #include "common/gbk.h"
+#include "common/unitstart.h"
 
 #include <QRegularExpression>
 #include <QStringEncoder>
@@ -185,7 +186,7 @@ void TestGbk::unitStartAfterAgreesWithTheWalk()
 {
     // Texts of double-byte runs, four-byte groups, digits, stray and ASCII
     // bytes: whatever the start it is given, the judgement by the bytes
-    // before a position is the walk's.
+    // before a position, and the unit start it gives, are the walk's.
     std::mt19937 random(7);
     const auto walkSays = [](const QByteArray &text, qsizetype from, qsizetype pos) {
         qsizetype at = from;
@@ -204,7 +205,11 @@ void TestGbk::unitStartAfterAgreesWithTheWalk()
             if (!walkSays(text, 0, from))
                 continue;
             for (qsizetype pos = from; pos <= text.size(); ++pos) {
-                if (wensi::isUnitStartAfter(text.constData(), text.size(), from, pos) != walkSays(text, from, pos))
+                qsizetype walked = from;
+                while (walked < pos)
+                    walked += wensi::unitLength(text, walked);
+                if (wensi::unitStartFrom(text.constData(), text.size(), from, pos) != walked
+                    || wensi::isUnitStartAfter(text.constData(), text.size(), from, pos) != walkSays(text, from, pos))
                     QFAIL(qPrintable(QStringLiteral("%1 from %2 at %3").arg(QString::fromLatin1(text.toHex(' ')))
                                          .arg(from).arg(pos)));
             }
