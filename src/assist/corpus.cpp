@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <limits>
 
@@ -95,6 +98,46 @@ LineScan::LineScan(Gbk source, Gbk key)
 
 namespace {
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The two-byte search of findBytes, thirty-two positions at a time, for
+// processors that have AVX2 (asked once, at the first search). Returns the
+// first candidate at or after from whose remaining bytes match, -1 when
+// there is none before the last full block; *stopped is where it stopped.
+__attribute__((target("avx2"))) qsizetype findWide(const char *data, qsizetype size, qsizetype from, const Gbk &key,
+                                                    qsizetype *stopped)
+{
+    const qsizetype n = key.size();
+    const qsizetype last = size - n;
+    const __m256i first = _mm256_set1_epi8(key[0]);
+    const __m256i second = _mm256_set1_epi8(key[1]);
+    qsizetype at = from;
+    for (; at + 32 < size && at <= last; at += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at + 1));
+        unsigned mask = unsigned(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, first), _mm256_cmpeq_epi8(next, second))));
+        while (mask) {
+            const qsizetype candidate = at + qCountTrailingZeroBits(mask);
+            if (candidate > last) {
+                *stopped = size;
+                return -1;
+            }
+            if (memcmp(data + candidate + 2, key.constData() + 2, size_t(n - 2)) == 0)
+                return candidate;
+            mask &= mask - 1;
+        }
+    }
+    *stopped = at;
+    return -1;
+}
+
+bool hasWideSearch()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
+
 // The first byte occurrence of key at or after from; -1 when there is none.
 // A key of two bytes or more is looked for by its first two bytes sixteen
 // positions at a time, which leaves glibc's memmem far behind on the short
@@ -107,6 +150,16 @@ qsizetype findBytes(const char *data, qsizetype size, qsizetype from, const Gbk 
         return hit ? static_cast<const char *>(hit) - data : -1;
     }
     const qsizetype last = size - n; // the last possible start
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasWideSearch()) {
+        qsizetype stopped = from;
+        if (const qsizetype hit = findWide(data, size, from, key, &stopped); hit >= 0)
+            return hit;
+        if (stopped >= size)
+            return -1;
+        from = stopped;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i first = _mm_set1_epi8(key[0]);
     const __m128i second = _mm_set1_epi8(key[1]);
