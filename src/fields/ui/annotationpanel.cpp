@@ -43,6 +43,12 @@ QAction *itemOf(QMenu *menu, const QString &text)
 
 } // namespace
 
+void AnnotationPanel::hideEnlargedPicture()
+{
+    if (m_enlarged)
+        m_enlarged->hide();
+}
+
 AnnotationPanel::AnnotationPanel(Workbench &workbench, QObject *parent)
     : QObject(parent)
     , m_workbench(workbench)

@@ -44,6 +44,7 @@ public:
     void lookUpOnline();
 
     void showAnnotationFor(const Gbk &caption) override;
+    void hideEnlargedPicture() override;
     void dropPicture(const QString &path) override;
 
     PictureBox *pictureBox() const { return m_picture; }

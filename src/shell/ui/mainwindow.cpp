@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "common/ui/seams/fieldannotations.h"
+
 #include "backdrop.h"
 #include "chaptereditor.h"
 #include "keycolour.h"
@@ -92,7 +94,6 @@ void MainWindow::createRegions()
     addFrame(QStringLiteral("登录图片框"), QRect(850, 50, 200, 126), false);
     addFrame(QStringLiteral("用户管理框"), QRect(850, 50, 200, 240), false);
     addFrame(QStringLiteral("任务图片框"), QRect(890, 50, 136, 48), false);
-    addFrame(QStringLiteral("放大画框"), QRect(300, 100, 400, 400), false);
     addFrame(QStringLiteral("版权说明框"), QRect(0, 0, 920, 480), false);
 
     QWidget *cloudFrame = addFrame(QStringLiteral("列表图片框"), QRect(10, 60, 420, 420), false);
@@ -300,9 +301,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_surface) {
         if (type == QEvent::MouseButtonPress) {
             auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton)
-                frame(QStringLiteral("放大画框"))->hide();
-            else if (mouse->button() == Qt::RightButton)
+            if (mouse->button() == Qt::LeftButton) {
+                if (auto *annotations = service<FieldAnnotations>())
+                    annotations->hideEnlargedPicture();
+            } else if (mouse->button() == Qt::RightButton)
                 menu(QStringLiteral("打开窗口"))->popup(mouse->globalPosition().toPoint());
         } else if (type == QEvent::MouseButtonDblClick) {
             emit backgroundDoubleClicked();

@@ -96,6 +96,7 @@ struct KeptAnnotations : FieldAnnotations
 {
     QList<Gbk> shown;
     void showAnnotationFor(const Gbk &caption) override { shown.append(caption); }
+    void hideEnlargedPicture() override {}
 };
 
 // Each step of the pass, as a stand-in sees the window when it is called.

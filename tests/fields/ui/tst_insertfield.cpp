@@ -308,6 +308,7 @@ void TestInsertField::annotationBoxOnlyOnItsPage()
     {
         QList<Gbk> shown;
         void showAnnotationFor(const Gbk &caption) override { shown.append(caption); }
+        void hideEnlargedPicture() override {}
     } annotations;
     Panel p;
     p.wb.provide<FieldAnnotations>(&annotations);

@@ -161,7 +161,7 @@ void TestMainWindow::regionsShownAtStart_data()
     for (const char16_t *name : {u"字段插入外形框", u"目录外形框", u"监控外形框", u"续写外形框", u"第二辅助外形框",
                                  u"转换外形框", u"搜索外形框", u"间距外形框", u"文字大小外形框", u"颜色外形框",
                                  u"排版外形框", u"列表图片框", u"登录图片框", u"用户管理框", u"快捷设定框",
-                                 u"任务图片框", u"放大画框", u"外形框_左上", u"外形框_右下", u"外形框_左"})
+                                 u"任务图片框", u"外形框_左上", u"外形框_右下", u"外形框_左"})
         QTest::newRow(QString::fromUtf16(name).toUtf8().constData()) << QString::fromUtf16(name) << false;
 }
 
@@ -659,9 +659,12 @@ void TestMainWindow::backgroundClicks()
 {
     Fixture f;
     QWidget *surface = f.child(u"主窗口背景");
-    f.frame(u"放大画框")->show();
+    // The enlarged picture of the annotations, the one control of that name.
+    const auto enlarged = f.window.findChildren<QWidget *>(QStringLiteral("放大画框"));
+    QCOMPARE(enlarged.size(), 1);
+    enlarged.first()->show();
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(5, surface->height() - 40));
-    QVERIFY(!f.frame(u"放大画框")->isVisible());
+    QVERIFY(!enlarged.first()->isVisible());
     QMenu *windowMenu = f.window.menu(QStringLiteral("打开窗口"));
     QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(5, surface->height() - 40));
     QTRY_VERIFY(windowMenu->isVisible());

@@ -13,6 +13,9 @@ public:
     virtual ~FieldAnnotations() = default;
 
     virtual void showAnnotationFor(const Gbk &caption) = 0;
+    // Hides the enlarged picture 放大画框 (a click on the main window's
+    // background).
+    virtual void hideEnlargedPicture() = 0;
 };
 
 } // namespace wensi
