@@ -1,8 +1,10 @@
 // The collection corpus on a category of 22 MB made from Debian's Chinese
 // fortune texts (tools/make-bench-corpus.sh; not committed):
-//  - the full lookup over the loaded buffer (every matching line, copied
-//    out), beside grep -F -c over the category's files, from the same run.
-//    Target: no slower than grep.
+//  - the full lookup over the loaded buffer (every matching line, as the
+//    views the collection page lists from), beside grep -F -c over the
+//    category's files, from the same run. Target: no slower than grep. The
+//    same lookup copying the lines out (as the command line's corpus grep
+//    does) is shown beside it.
 //  - the memory of the main window with the category loaded, above the
 //    same window idle. Target: at most 3 times the buffer.
 //  - a keystroke into the editor with the collection page showing: the part
@@ -103,12 +105,14 @@ int main(int argc, char *argv[])
             writeFileAtomically(keyFile, gbkKey + '\n');
             qsizetype lines = 0;
             const double ours = bench::bestOf(5, [&] {
-                const Gbk listed = assist::LineScan(buffer, gbkKey).rest();
-                lines = listed.count('\n') + (listed.endsWith('\n') || listed.isEmpty() ? 0 : 1);
+                QList<QByteArrayView> listed;
+                lines = assist::LineScan(buffer, gbkKey).next(listed, std::numeric_limits<qsizetype>::max());
             });
+            const double copied = bench::bestOf(5, [&] { (void)assist::LineScan(buffer, gbkKey).rest(); });
             const double theirs = bench::bestOfCommand(
                 5, QStringLiteral("LC_ALL=C grep -F -c -f '%1' %2").arg(keyFile, files.join(u' ')));
-            std::printf("key %s: %lld lines listed\n", key.toUtf8().constData(), qlonglong(lines));
+            std::printf("key %s: %lld lines listed; copied out %.2f ms\n", key.toUtf8().constData(), qlonglong(lines),
+                        copied);
             ok &= bench::report(qPrintable(QStringLiteral("lookup over 22 MB, key ") + key), ours,
                                 "grep -F -c over the files", theirs, 1.0);
         }

@@ -122,7 +122,7 @@ __attribute__((target("avx2"))) qsizetype findWide(const char *data, qsizetype s
                 *stopped = size;
                 return -1;
             }
-            if (memcmp(data + candidate + 2, key.constData() + 2, size_t(n - 2)) == 0)
+            if (n == 2 || memcmp(data + candidate + 2, key.constData() + 2, size_t(n - 2)) == 0)
                 return candidate;
             mask &= mask - 1;
         }
@@ -173,7 +173,7 @@ qsizetype findBytes(const char *data, qsizetype size, qsizetype from, const Gbk 
             const qsizetype candidate = at + qCountTrailingZeroBits(mask);
             if (candidate > last)
                 return -1;
-            if (memcmp(data + candidate + 2, key.constData() + 2, size_t(n - 2)) == 0)
+            if (n == 2 || memcmp(data + candidate + 2, key.constData() + 2, size_t(n - 2)) == 0)
                 return candidate;
             mask &= mask - 1;
         }
@@ -189,6 +189,16 @@ qsizetype findBytes(const char *data, qsizetype size, qsizetype from, const Gbk 
 } // namespace
 
 qsizetype LineScan::next(Gbk &out, qsizetype maxLines)
+{
+    return scan(&out, nullptr, maxLines);
+}
+
+qsizetype LineScan::next(QList<QByteArrayView> &out, qsizetype maxLines)
+{
+    return scan(nullptr, &out, maxLines);
+}
+
+qsizetype LineScan::scan(Gbk *bytes, QList<QByteArrayView> *views, qsizetype maxLines)
 {
     const qsizetype size = m_source.size();
     const char *data = m_source.constData();
@@ -226,7 +236,10 @@ qsizetype LineScan::next(Gbk &out, qsizetype maxLines)
             --contentEnd;
         // A key that reaches into the line end belongs to no line.
         if (hit + m_key.size() <= contentEnd) {
-            out.append(data + lineStart, end - lineStart);
+            if (bytes)
+                bytes->append(data + lineStart, end - lineStart);
+            else
+                views->append(QByteArrayView(data + lineStart, end - lineStart));
             ++appended;
         }
         m_at = lineStart = known = end;

@@ -3,6 +3,7 @@
 #include "common/gbk.h"
 #include "common/rundir.h"
 
+#include <QByteArrayView>
 #include <QList>
 
 // The collection corpus: the author's own source texts, kept as plain GBK
@@ -69,12 +70,20 @@ public:
     // Appends up to maxLines further matching lines to out; returns how many
     // it appended. Scans no further than the last line it appends.
     qsizetype next(Gbk &out, qsizetype maxLines);
+    // The same lines as views into source(), with their line ends, nothing
+    // copied: a list of megabytes costs no more than finding it. The views
+    // hold as long as the source they were found in.
+    qsizetype next(QList<QByteArrayView> &out, qsizetype maxLines);
     bool atEnd() const { return m_at >= m_source.size() || m_key.isEmpty(); }
 
     // Every remaining line at once.
     Gbk rest();
 
+    const Gbk &source() const { return m_source; }
+
 private:
+    qsizetype scan(Gbk *bytes, QList<QByteArrayView> *views, qsizetype maxLines);
+
     Gbk m_source;
     Gbk m_key;
     qsizetype m_at = 0; // a line start: where the scan goes on

@@ -1,4 +1,8 @@
 #include "gbk.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "unitstart.h"
 
 #include <QList>
@@ -247,6 +251,22 @@ qsizetype unitStartFrom(const char *data, qsizetype size, qsizetype from, qsizet
         // a pair), unless it is a digit, which may be the second byte of a
         // four-byte group. The run after it is read in pairs.
         qsizetype at = pos;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: in Chinese text the run is often the
+        // whole line before pos. Signed, a lead byte is -127 to -2.
+        const __m128i aboveLead = _mm_set1_epi8(-2);
+        const __m128i belowLead = _mm_set1_epi8(-128);
+        while (at - from >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at - 16));
+            const unsigned others = unsigned(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpgt_epi8(block, aboveLead), _mm_cmpeq_epi8(block, belowLead))));
+            if (others) {
+                at -= 16 - (32 - qsizetype(qCountLeadingZeroBits(others)));
+                break;
+            }
+            at -= 16;
+        }
+#endif
         while (at > from && isLead(uchar(data[at - 1])))
             --at;
         if (at == from || !isDigit(uchar(data[at - 1]))) {

@@ -97,6 +97,18 @@ void TestCorpus::stepsGiveTheWholeResult()
             QVERIFY(lines > 0 || got.size() == before);
         }
         QCOMPARE(got, expected);
+        // The views of the same lines, nothing copied, join to the same.
+        LineScan viewed(source, key);
+        QList<QByteArrayView> views;
+        while (!viewed.atEnd())
+            viewed.next(views, step);
+        Gbk joined;
+        for (QByteArrayView line : views) {
+            QVERIFY(line.data() >= viewed.source().constData()
+                    && line.data() + line.size() <= viewed.source().constData() + viewed.source().size());
+            joined += line;
+        }
+        QCOMPARE(joined, expected);
     }
 }
 

@@ -215,6 +215,20 @@ void TestGbk::unitStartAfterAgreesWithTheWalk()
             }
         }
     }
+    // Long runs of bytes that may start a pair, as whole lines of Chinese
+    // text make them, with the odd byte that ends a run somewhere in them:
+    // the judgement reads back over many bytes at a time.
+    const char runPieces[][3] = {"\xb5\xc4", "\xa3\xac", "\xb5", "\xfe", "\x81", "a", "\x80", "\xff", "\n", "3"};
+    for (int round = 0; round < 300; ++round) {
+        QByteArray text;
+        const int count = int(random() % 80);
+        for (int i = 0; i < count; ++i)
+            text += runPieces[random() % 10 < 7 ? random() % 5 : random() % std::size(runPieces)];
+        for (qsizetype pos = 0; pos <= text.size(); ++pos) {
+            if (wensi::isUnitStartAfter(text.constData(), text.size(), 0, pos) != walkSays(text, 0, pos))
+                QFAIL(qPrintable(QStringLiteral("%1 at %2").arg(QString::fromLatin1(text.toHex(' '))).arg(pos)));
+        }
+    }
 }
 
 void TestGbk::everySingleByteRoundTrips()

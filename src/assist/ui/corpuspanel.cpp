@@ -274,7 +274,7 @@ void CorpusPanel::lookup(const Gbk &preceding)
     cursor.setBlockFormat(m_blockFormat);
     cursor.setBlockCharFormat(m_lineFormat);
     m_scan = LineScan(m_corpus.buffer(), key);
-    Gbk first;
+    QList<QByteArrayView> first;
     m_scan.next(first, kFirstScreen);
     appendResults(first);
     if (!m_scan.atEnd())
@@ -289,7 +289,7 @@ void CorpusPanel::fillStep()
     QElapsedTimer clock;
     clock.start();
     while (!m_scan.atEnd() && clock.elapsed() < kBatchMilliseconds) {
-        Gbk batch;
+        QList<QByteArrayView> batch;
         m_scan.next(batch, kBatchLines);
         appendResults(batch);
     }
@@ -299,14 +299,22 @@ void CorpusPanel::fillStep()
     }
 }
 
-void CorpusPanel::appendResults(const Gbk &lines)
+void CorpusPanel::appendResults(const QList<QByteArrayView> &lines)
 {
     if (lines.isEmpty())
         return;
-    // Each listed line becomes a paragraph of the box; its "\r\n" is the
-    // paragraph end.
-    QString text = decode(lines);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Each listed line becomes a paragraph of the box; its line end is the
+    // paragraph end. A line feed is never part of a character, so each line
+    // decodes on its own as it would within the whole.
+    QString text;
+    for (QByteArrayView line : lines) {
+        const bool ended = line.endsWith('\n');
+        if (ended)
+            line.chop(line.endsWith("\r\n") ? 2 : 1);
+        text += decode(Gbk::fromRawData(line.data(), line.size()));
+        if (ended)
+            text += u'\n';
+    }
     // Appending must not scroll the box away from what the author reads.
     QScrollBar *bar = m_results->verticalScrollBar();
     const int scrolled = bar->value();

@@ -70,7 +70,7 @@ private:
     void buildPage(QWidget *page);
     void editorChanged();
     void fillStep();
-    void appendResults(const Gbk &lines);
+    void appendResults(const QList<QByteArrayView> &lines);
     int keyLength() const;
 
     Workbench &m_workbench;
