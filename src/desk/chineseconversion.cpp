@@ -3,9 +3,22 @@
 #include <QDir>
 #include <QLoggingCategory>
 
-#include <opencc/opencc.h>
+#include <opencc/Config.hpp>
+#include <opencc/Conversion.hpp>
+#include <opencc/ConversionChain.hpp>
+#include <opencc/Converter.hpp>
+#include <opencc/DictEntry.hpp>
+#include <opencc/DictGroup.hpp>
+#include <opencc/Exception.hpp>
+#include <opencc/Lexicon.hpp>
+#include <opencc/MaxMatchSegmentation.hpp>
 
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <map>
 #include <utility>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcDesk, "wensi.desk")
 
@@ -21,12 +34,6 @@ constexpr ProfileInfo kProfiles[] = {
     {Profile::S2HK, "s2hk", u"简体到香港繁体"},
     {Profile::HK2S, "hk2s", u"香港繁体到简体"},
 };
-
-// opencc_open reports failure with this handle.
-opencc_t failed()
-{
-    return reinterpret_cast<opencc_t>(-1);
-}
 
 } // namespace
 
@@ -53,87 +60,330 @@ std::optional<Profile> profileNamed(QStringView name)
     return std::nullopt;
 }
 
+namespace {
+
+// Units of the code point that starts at pos: two for a surrogate pair.
+inline qsizetype pointLength(const char16_t *text, qsizetype pos, qsizetype end)
+{
+    return QChar::isHighSurrogate(text[pos]) && pos + 1 < end && QChar::isLowSurrogate(text[pos + 1]) ? 2 : 1;
+}
+
+// The dictionaries of one step, in the order OpenCC asks them: a group
+// answers with the longest key of its first dictionary that has any key
+// at the place, so a longer key of a later dictionary never wins over a
+// shorter one of an earlier. Laid out as a trie over UTF-16 units: the
+// first unit indexes a table, the rest are sorted children.
+class PrefixTable
+{
+public:
+    explicit PrefixTable(const std::vector<opencc::DictPtr> &dictionaries);
+
+    struct Match
+    {
+        qsizetype length = 0; // units; 0: no key starts here
+        qsizetype value = -1;
+    };
+    Match match(const char16_t *text, qsizetype pos, qsizetype end) const;
+    QStringView value(qsizetype index) const { return m_values.at(index); }
+    // Whether every key of the dictionaries after the first is a single
+    // character, and whether every key at all is.
+    bool laterKeysAreSingle() const { return m_laterKeysAreSingle; }
+    bool keysAreSingle() const { return m_keysAreSingle; }
+    const std::vector<opencc::DictPtr> &dictionaries() const { return m_dictionaries; }
+
+private:
+    struct Node
+    {
+        quint32 firstChild = 0;
+        quint32 childCount = 0;
+        int rank = INT_MAX; // the first dictionary that has this key
+        qsizetype value = -1;
+    };
+    std::vector<opencc::DictPtr> m_dictionaries;
+    std::vector<qint32> m_first;       // first unit -> node, -1 for none
+    std::vector<Node> m_nodes;
+    std::vector<char16_t> m_childUnit; // children of each node, sorted by unit
+    std::vector<quint32> m_childNode;
+    QList<QString> m_values;
+    bool m_laterKeysAreSingle = true;
+    bool m_keysAreSingle = true;
+};
+
+// Groups inside groups answer like the flat list of their dictionaries.
+void flatten(const opencc::DictPtr &dict, std::vector<opencc::DictPtr> &into)
+{
+    if (const auto group = std::dynamic_pointer_cast<opencc::DictGroup>(dict)) {
+        for (const opencc::DictPtr &inner : group->GetDicts())
+            flatten(inner, into);
+    } else {
+        into.push_back(dict);
+    }
+}
+
+PrefixTable::PrefixTable(const std::vector<opencc::DictPtr> &dictionaries)
+    : m_dictionaries(dictionaries)
+    , m_first(0x10000, -1)
+{
+    // Built as nodes with ordered children, then laid out flat.
+    struct BuildNode
+    {
+        std::map<char16_t, quint32> children;
+        int rank = INT_MAX;
+        qsizetype value = -1;
+    };
+    std::vector<BuildNode> build(1); // the root
+    for (int rank = 0; rank < int(dictionaries.size()); ++rank) {
+        const opencc::LexiconPtr lexicon = dictionaries[size_t(rank)]->GetLexicon();
+        for (const std::unique_ptr<opencc::DictEntry> &entry : *lexicon) {
+            const std::string keyBytes = entry->Key();
+            const QString key = QString::fromUtf8(keyBytes.data(), qsizetype(keyBytes.size()));
+            if (key.isEmpty())
+                continue;
+            const bool single = key.size() == pointLength(reinterpret_cast<const char16_t *>(key.constData()), 0, key.size());
+            m_keysAreSingle = m_keysAreSingle && single;
+            if (rank > 0)
+                m_laterKeysAreSingle = m_laterKeysAreSingle && single;
+            quint32 node = 0;
+            for (const QChar unit : key) {
+                const auto found = build[node].children.find(unit.unicode());
+                if (found != build[node].children.end()) {
+                    node = found->second;
+                } else {
+                    const quint32 added = quint32(build.size());
+                    build[node].children.emplace(unit.unicode(), added);
+                    build.emplace_back();
+                    node = added;
+                }
+            }
+            if (rank < build[node].rank) {
+                const std::string valueBytes = entry->GetDefault();
+                build[node].rank = rank;
+                build[node].value = m_values.size();
+                m_values.append(QString::fromUtf8(valueBytes.data(), qsizetype(valueBytes.size())));
+            }
+        }
+    }
+    m_nodes.resize(build.size());
+    for (size_t i = 0; i < build.size(); ++i) {
+        Node &node = m_nodes[i];
+        node.rank = build[i].rank;
+        node.value = build[i].value;
+        if (i == 0)
+            continue;
+        node.firstChild = quint32(m_childUnit.size());
+        node.childCount = quint32(build[i].children.size());
+        for (const auto &[unit, child] : build[i].children) {
+            m_childUnit.push_back(unit);
+            m_childNode.push_back(child);
+        }
+    }
+    for (const auto &[unit, child] : build[0].children)
+        m_first[unit] = qint32(child);
+}
+
+PrefixTable::Match PrefixTable::match(const char16_t *text, qsizetype pos, qsizetype end) const
+{
+    Match best;
+    qint32 at = m_first[text[pos]];
+    if (at < 0)
+        return best;
+    int bestRank = INT_MAX;
+    qsizetype depth = 1;
+    for (;;) {
+        const Node &node = m_nodes[size_t(at)];
+        if (node.value >= 0 && node.rank <= bestRank) {
+            bestRank = node.rank;
+            best = {depth, node.value};
+        }
+        if (node.childCount == 0 || pos + depth >= end)
+            break;
+        const char16_t *first = m_childUnit.data() + node.firstChild;
+        const char16_t *last = first + node.childCount;
+        const char16_t *child = std::lower_bound(first, last, text[pos + depth]);
+        if (child == last || *child != text[pos + depth])
+            break;
+        at = qint32(m_childNode[node.firstChild + quint32(child - first)]);
+        ++depth;
+    }
+    return best;
+}
+
+// Segment ends: each segment is converted on its own, so no key of a later
+// step reaches across the end of a phrase the segmentation found.
+using Ends = std::vector<qsizetype>;
+
+} // namespace
+
+class Engine
+{
+public:
+    explicit Engine(const opencc::Converter &converter);
+
+    QString convert(const QString &text, const std::function<void()> &step) const;
+    bool isValid() const { return m_valid; }
+
+private:
+    Ends segment(const QString &text) const;
+    // With ends, each segment on its own and the ends of the converted
+    // segments back in them; without, the whole text as one segment.
+    QString apply(const PrefixTable &table, const QString &text, Ends *ends, const std::function<void()> &step) const;
+
+    bool m_valid = false;
+    std::unique_ptr<PrefixTable> m_segmentation;
+    std::vector<std::unique_ptr<PrefixTable>> m_chain;
+    // The segmentation dictionary is the first of the first step's and the
+    // others of that step know single characters only: that step over the
+    // whole text finds the same phrases the segmentation does.
+    bool m_firstStepSegments = false;
+    // From which step on every key is a single character, so segments no
+    // longer matter.
+    size_t m_singleFrom = 0;
+};
+
+Engine::Engine(const opencc::Converter &converter)
+{
+    const auto segmentation = std::dynamic_pointer_cast<opencc::MaxMatchSegmentation>(converter.GetSegmentation());
+    if (!segmentation || !converter.GetConversionChain())
+        return;
+    std::vector<opencc::DictPtr> dicts;
+    flatten(segmentation->GetDict(), dicts);
+    m_segmentation = std::make_unique<PrefixTable>(dicts);
+    for (const opencc::ConversionPtr &conversion : converter.GetConversionChain()->GetConversions()) {
+        dicts.clear();
+        flatten(conversion->GetDict(), dicts);
+        m_chain.push_back(std::make_unique<PrefixTable>(dicts));
+    }
+    m_singleFrom = m_chain.size();
+    while (m_singleFrom > 0 && m_chain[m_singleFrom - 1]->keysAreSingle())
+        --m_singleFrom;
+    if (!m_chain.empty()) {
+        const PrefixTable &first = *m_chain.front();
+        m_firstStepSegments = m_segmentation->dictionaries().size() == 1 && !first.dictionaries().empty()
+            && first.dictionaries().front() == m_segmentation->dictionaries().front() && first.laterKeysAreSingle()
+            && m_singleFrom <= 1;
+    }
+    m_valid = true;
+}
+
+Ends Engine::segment(const QString &text) const
+{
+    Ends ends;
+    const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    qsizetype pos = 0;
+    while (pos < size) {
+        const PrefixTable::Match m = m_segmentation->match(units, pos, size);
+        if (m.length == 0) {
+            pos += pointLength(units, pos, size);
+            continue;
+        }
+        // The characters no phrase matched before this one form a segment.
+        if (pos > (ends.empty() ? 0 : ends.back()))
+            ends.push_back(pos);
+        pos += m.length;
+        ends.push_back(pos);
+    }
+    if (size > (ends.empty() ? 0 : ends.back()))
+        ends.push_back(size);
+    return ends;
+}
+
+QString Engine::apply(const PrefixTable &table, const QString &text, Ends *ends, const std::function<void()> &step) const
+{
+    constexpr qsizetype kStepEvery = 128 * 1024;
+    const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    QString out;
+    out.reserve(size + size / 16);
+    const Ends whole{size};
+    const Ends &bounds = ends ? *ends : whole;
+    Ends converted;
+    if (ends)
+        converted.reserve(ends->size());
+    qsizetype pos = 0;
+    qsizetype nextStep = kStepEvery;
+    for (const qsizetype end : bounds) {
+        while (pos < end) {
+            const PrefixTable::Match m = table.match(units, pos, end);
+            if (m.length > 0) {
+                out.append(table.value(m.value));
+                pos += m.length;
+            } else {
+                const qsizetype n = pointLength(units, pos, end);
+                out.append(QStringView(units + pos, n));
+                pos += n;
+            }
+            if (step && pos >= nextStep) {
+                step();
+                nextStep = pos + kStepEvery;
+            }
+        }
+        if (ends)
+            converted.push_back(out.size());
+    }
+    if (ends)
+        *ends = std::move(converted);
+    return out;
+}
+
+QString Engine::convert(const QString &text, const std::function<void()> &step) const
+{
+    QString result = text;
+    size_t from = 0;
+    Ends ends;
+    if (m_firstStepSegments) {
+        result = apply(*m_chain.front(), result, nullptr, step);
+        from = 1;
+    } else if (m_singleFrom > 0) {
+        ends = segment(result);
+    }
+    for (size_t i = from; i < m_chain.size(); ++i) {
+        result = apply(*m_chain[i], result, i < m_singleFrom ? &ends : nullptr, step);
+        if (step && i + 1 < m_chain.size())
+            step();
+    }
+    return result;
+}
+
 Converter::Converter(Profile profile, const QString &folder)
     : m_profile(profile)
 {
     const QString file = QString::fromLatin1(profileInfo(profile).name) + QStringLiteral(".json");
     // OpenCC looks a bare name up in its own data folder.
     const QByteArray config = folder.isEmpty() ? file.toUtf8() : QDir(folder).filePath(file).toUtf8();
-    opencc_t handle = opencc_open(config.constData());
-    if (handle == failed()) {
-        const char *reason = opencc_error();
-        m_error = reason ? QString::fromUtf8(reason) : QString();
+    // The library reports what it cannot load by exceptions of its own; none
+    // leaves this constructor.
+    try {
+        opencc::Config loader;
+        const opencc::ConverterPtr loaded = loader.NewFromFile(config.toStdString());
+        if (loaded) {
+            auto engine = std::make_unique<Engine>(*loaded);
+            if (engine->isValid())
+                m_engine = std::move(engine);
+            else
+                m_error = QStringLiteral("the profile's segmentation is not one we know");
+        }
+    } catch (const opencc::Exception &e) {
+        m_error = QString::fromUtf8(e.what());
+    } catch (const std::exception &e) {
+        m_error = QString::fromUtf8(e.what());
+    }
+    if (!m_engine) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("the profile cannot be loaded");
         qCWarning(lcDesk) << "cannot load conversion profile" << config << m_error;
-        return;
     }
-    m_handle = handle;
 }
 
-Converter::~Converter()
-{
-    if (m_handle)
-        opencc_close(m_handle);
-}
-
-Converter::Converter(Converter &&other) noexcept
-    : m_profile(other.m_profile)
-    , m_handle(std::exchange(other.m_handle, nullptr))
-    , m_error(std::move(other.m_error))
-{
-}
-
-Converter &Converter::operator=(Converter &&other) noexcept
-{
-    if (this != &other) {
-        if (m_handle)
-            opencc_close(m_handle);
-        m_profile = other.m_profile;
-        m_handle = std::exchange(other.m_handle, nullptr);
-        m_error = std::move(other.m_error);
-    }
-    return *this;
-}
+Converter::~Converter() = default;
+Converter::Converter(Converter &&other) noexcept = default;
+Converter &Converter::operator=(Converter &&other) noexcept = default;
 
 std::optional<QString> Converter::convert(const QString &text, const std::function<void()> &step) const
 {
-    if (!m_handle)
+    if (!m_engine)
         return std::nullopt;
-    // The library reads a piece of text as a C string, so each piece ends
-    // before a U+0000, which stays where it was; and a piece ends after a
-    // line end once it is long enough (no phrase spans a line).
-    constexpr qsizetype kPiece = 64 * 1024;
-    QString result;
-    result.reserve(text.size());
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(QChar(u'\0'), start);
-        if (end < 0)
-            end = text.size();
-        if (end - start > kPiece) {
-            const qsizetype lineEnd = text.indexOf(QChar(u'\n'), start + kPiece);
-            if (lineEnd >= 0 && lineEnd < end)
-                end = lineEnd + 1;
-        }
-        if (end > start) {
-            const QByteArray piece = QStringView(text).sliced(start, end - start).toUtf8();
-            char *converted = opencc_convert_utf8(m_handle, piece.constData(), size_t(piece.size()));
-            if (!converted) {
-                const char *reason = opencc_error();
-                qCWarning(lcDesk) << "conversion failed" << (reason ? reason : "");
-                return std::nullopt;
-            }
-            result += QString::fromUtf8(converted);
-            opencc_convert_utf8_free(converted);
-            if (step && end < text.size())
-                step();
-        }
-        if (end < text.size() && text.at(end) == u'\0') {
-            result += QChar(u'\0');
-            ++end;
-        }
-        start = end;
-    }
-    return result;
+    return m_engine->convert(text, step);
 }
 
 std::optional<Gbk> Converter::convert(const Gbk &text, const std::function<void()> &step) const

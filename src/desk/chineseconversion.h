@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -26,9 +27,18 @@ std::span<const ProfileInfo> profiles();
 const ProfileInfo &profileInfo(Profile profile);
 std::optional<Profile> profileNamed(QStringView name);
 
-// One loaded OpenCC profile. Loading reads the profile's dictionaries, so a
-// converter is kept and reused. A profile that cannot be loaded gives an
-// invalid converter with the library's reason; it converts nothing.
+// One loaded OpenCC profile. Loading reads the profile's dictionaries through
+// the library and lays them out as tables of our own, so a converter is kept
+// and reused. A profile that cannot be loaded gives an invalid converter with
+// the library's reason; it converts nothing.
+//
+// The conversion itself is OpenCC's, step for step (the text cut into
+// segments at the longest phrases of the segmentation dictionary, then each
+// dictionary of the chain applied to each segment, longest key first), but
+// done on the decoded text without the library's per-phrase strings: the
+// library takes about a second for a few megabytes, this a few dozen
+// milliseconds.
+class Engine;
 class Converter
 {
 public:
@@ -41,7 +51,7 @@ public:
     Converter(const Converter &) = delete;
     Converter &operator=(const Converter &) = delete;
 
-    bool isValid() const { return m_handle != nullptr; }
+    bool isValid() const { return m_engine != nullptr; }
     Profile profile() const { return m_profile; }
     // Why loading failed, in the library's words (for the log).
     QString error() const { return m_error; }
@@ -50,16 +60,15 @@ public:
     // invalid or the library failed. The text goes through the program's
     // GB18030 codec, so every byte that is no character and every
     // four-byte character comes back as it was.
-    // The library takes about a second for a few megabytes: the text goes in
-    // pieces of whole lines, and between two pieces step is called (the
-    // window lets pending events run).
+    // On a long text step is called now and then (the window lets pending
+    // events run).
     std::optional<Gbk> convert(const Gbk &text, const std::function<void()> &step = {}) const;
     // The same on decoded text.
     std::optional<QString> convert(const QString &text, const std::function<void()> &step = {}) const;
 
 private:
     Profile m_profile;
-    void *m_handle = nullptr;
+    std::unique_ptr<Engine> m_engine;
     QString m_error;
 };
 

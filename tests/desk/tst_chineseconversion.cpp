@@ -6,8 +6,21 @@
 
 #include "gbkliteral.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <opencc/Config.hpp>
+#include <opencc/Conversion.hpp>
+#include <opencc/ConversionChain.hpp>
+#include <opencc/Converter.hpp>
+#include <opencc/DictEntry.hpp>
+#include <opencc/DictGroup.hpp>
+#include <opencc/Lexicon.hpp>
+#include <opencc/MaxMatchSegmentation.hpp>
+#include <opencc/opencc.h>
+
+#include <functional>
 
 using namespace wensi;
 using namespace wensi::desk;
@@ -22,6 +35,8 @@ private slots:
     void bytesSurvive_data();
     void bytesSurvive();
     void longTextInPieces();
+    void agreesWithTheLibrary_data();
+    void agreesWithTheLibrary();
     void missingProfile();
 };
 
@@ -81,8 +96,8 @@ void TestChineseConversion::bytesSurvive()
 
 void TestChineseConversion::longTextInPieces()
 {
-    // A long text goes to the library in pieces of whole lines, with a step
-    // between two pieces; each line converts as it does alone.
+    // A long text converts with a step now and then; each line converts as
+    // it does alone.
     const Converter converter(Profile::S2TW);
     const Gbk line = g(u"他回来后发了一条消息，里面着重说了台风。\r\n");
     const Gbk converted = converter.convert(line).value_or(Gbk());
@@ -91,6 +106,92 @@ void TestChineseConversion::longTextInPieces()
     const Gbk text = line.repeated(20000);
     QCOMPARE(converter.convert(text, [&] { ++steps; }).value_or(Gbk()), converted.repeated(20000));
     QVERIFY(steps >= 2);
+}
+
+void TestChineseConversion::agreesWithTheLibrary_data()
+{
+    QTest::addColumn<QString>("profile");
+    for (const ProfileInfo &info : desk::profiles())
+        QTest::newRow(info.name) << QString::fromLatin1(info.name);
+}
+
+// The keys of every dictionary the profile uses, in the library's own order.
+QStringList keysOf(const std::string &config)
+{
+    QStringList keys;
+    const opencc::ConverterPtr converter = opencc::Config().NewFromFile(config);
+    std::function<void(const opencc::DictPtr &)> collect = [&](const opencc::DictPtr &dict) {
+        if (const auto group = std::dynamic_pointer_cast<opencc::DictGroup>(dict)) {
+            for (const opencc::DictPtr &inner : group->GetDicts())
+                collect(inner);
+            return;
+        }
+        for (const auto &entry : *dict->GetLexicon())
+            keys.append(QString::fromStdString(entry->Key()));
+    };
+    if (const auto segmentation = std::dynamic_pointer_cast<opencc::MaxMatchSegmentation>(converter->GetSegmentation()))
+        collect(segmentation->GetDict());
+    for (const opencc::ConversionPtr &conversion : converter->GetConversionChain()->GetConversions())
+        collect(conversion->GetDict());
+    return keys;
+}
+
+void TestChineseConversion::agreesWithTheLibrary()
+{
+    // Keys of the profile's dictionaries run together and cut apart at
+    // random: phrases overlap, nest, stand at line ends and meet single
+    // characters, so each step of the library's segmentation and chain
+    // shows. The result is the library's own, character for character.
+    QFETCH(QString, profile);
+    const std::string config = profile.toStdString() + ".json";
+    const QStringList keys = keysOf(config);
+    QVERIFY(keys.size() > 100);
+    QRandomGenerator random(20261214);
+    QString text;
+    // Cut between whole characters: the program's texts hold no half of a
+    // surrogate pair.
+    const auto cut = [](const QString &key, qsizetype from, qsizetype count) {
+        const QList<uint> points = key.toUcs4();
+        return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()) + from, count);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const QString &key = keys.at(random.bounded(keys.size()));
+        const qsizetype points = key.toUcs4().size();
+        switch (random.bounded(6)) {
+        case 0: text += cut(key, 0, random.bounded(1, int(points) + 1)); break;
+        case 1: {
+            const int from = random.bounded(int(points));
+            text += cut(key, from, points - from);
+            break;
+        }
+        case 2: text += u'\n'; break;
+        case 3: text += u"的"; [[fallthrough]];
+        default: text += key; break;
+        }
+    }
+    text += QStringLiteral("a\U0001F600b\U00020000");
+
+    opencc_t handle = opencc_open(config.c_str());
+    QVERIFY(handle != reinterpret_cast<opencc_t>(-1));
+    const QByteArray utf8 = text.toUtf8();
+    char *theirs = opencc_convert_utf8(handle, utf8.constData(), size_t(utf8.size()));
+    QVERIFY(theirs);
+    const QString expected = QString::fromUtf8(theirs);
+    opencc_convert_utf8_free(theirs);
+    opencc_close(handle);
+
+    const Converter converter(*profileNamed(profile));
+    QVERIFY2(converter.isValid(), qPrintable(converter.error()));
+    const QString ours = converter.convert(text).value_or(QStringLiteral("failed"));
+    if (ours != expected) {
+        qsizetype at = 0;
+        while (at < ours.size() && at < expected.size() && ours.at(at) == expected.at(at))
+            ++at;
+        const auto around = [at](const QString &s) { return s.mid(qMax(0, at - 10), 30).replace(u'\n', u'/'); };
+        QFAIL(qPrintable(QStringLiteral("differs at %1: ours \"%2\", the library's \"%3\"")
+                             .arg(at)
+                             .arg(around(ours), around(expected))));
+    }
 }
 
 void TestChineseConversion::missingProfile()
