@@ -10,6 +10,7 @@
 #include "desk/publishcheck.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <opencc/opencc.h>
 
@@ -87,7 +88,10 @@ bool checkBench()
 bool conversionBench()
 {
     const Gbk text = chapter(5 * 1024 * 1024);
+    QElapsedTimer loading;
+    loading.start();
     const desk::Converter converter(desk::Profile::S2T);
+    const double loaded = double(loading.nsecsElapsed()) / 1e6;
     if (!converter.isValid()) {
         std::printf("s2t cannot be loaded: %s\n", qPrintable(converter.error()));
         return false;
@@ -104,8 +108,8 @@ bool conversionBench()
         opencc_convert_utf8_free(converted);
     });
     opencc_close(handle);
-    std::printf("text %lld bytes, %lld after; of the conversion, OpenCC alone takes %.2f ms\n", qlonglong(text.size()),
-                qlonglong(result.size()), library);
+    std::printf("text %lld bytes, %lld after; loading the profile took %.2f ms; OpenCC's own conversion takes %.2f ms\n",
+                qlonglong(text.size()), qlonglong(result.size()), loaded, library);
     return bench::report("s2t conversion, 5 MB", ours, "decode + encode", theirs, 3.0);
 }
 

@@ -14,7 +14,6 @@
 #include <opencc/MaxMatchSegmentation.hpp>
 
 #include <algorithm>
-#include <climits>
 #include <exception>
 #include <map>
 #include <utility>
@@ -84,7 +83,9 @@ public:
         qsizetype value = -1;
     };
     Match match(const char16_t *text, qsizetype pos, qsizetype end) const;
-    QStringView value(qsizetype index) const { return m_values.at(index); }
+    // The value of a match: units in the pool.
+    const char16_t *valueUnits(qsizetype value) const { return m_pool.data() + m_nodes[size_t(value)].value; }
+    qsizetype valueLength(qsizetype value) const { return m_nodes[size_t(value)].valueLength; }
     // Whether every key of the dictionaries after the first is a single
     // character, and whether every key at all is.
     bool laterKeysAreSingle() const { return m_laterKeysAreSingle; }
@@ -92,19 +93,22 @@ public:
     const std::vector<opencc::DictPtr> &dictionaries() const { return m_dictionaries; }
 
 private:
+    static constexpr quint16 kNoKey = 0xFFFF;
     struct Node
     {
         quint32 firstChild = 0;
         quint32 childCount = 0;
-        int rank = INT_MAX; // the first dictionary that has this key
-        qsizetype value = -1;
+        quint32 value = 0;          // where its value starts in the pool
+        quint16 valueLength = 0;
+        quint16 rank = kNoKey;      // the first dictionary that has this key
     };
     std::vector<opencc::DictPtr> m_dictionaries;
-    std::vector<qint32> m_first;       // first unit -> node, -1 for none
+    std::vector<quint32> m_first;      // first unit -> node, 0 for none
     std::vector<Node> m_nodes;
-    std::vector<char16_t> m_childUnit; // children of each node, sorted by unit
-    std::vector<quint32> m_childNode;
-    QList<QString> m_values;
+    std::vector<char16_t> m_unit;      // the unit that leads to each node; a
+                                       // node's children follow each other,
+                                       // sorted by it
+    std::vector<char16_t> m_pool;
     bool m_laterKeysAreSingle = true;
     bool m_keysAreSingle = true;
 };
@@ -122,17 +126,18 @@ void flatten(const opencc::DictPtr &dict, std::vector<opencc::DictPtr> &into)
 
 PrefixTable::PrefixTable(const std::vector<opencc::DictPtr> &dictionaries)
     : m_dictionaries(dictionaries)
-    , m_first(0x10000, -1)
+    , m_first(0x10000, 0)
 {
     // Built as nodes with ordered children, then laid out flat.
     struct BuildNode
     {
         std::map<char16_t, quint32> children;
-        int rank = INT_MAX;
-        qsizetype value = -1;
+        int rank = kNoKey;
+        QString value;
     };
     std::vector<BuildNode> build(1); // the root
-    for (int rank = 0; rank < int(dictionaries.size()); ++rank) {
+    const int ranks = int(std::min<size_t>(dictionaries.size(), kNoKey));
+    for (int rank = 0; rank < ranks; ++rank) {
         const opencc::LexiconPtr lexicon = dictionaries[size_t(rank)]->GetLexicon();
         for (const std::unique_ptr<opencc::DictEntry> &entry : *lexicon) {
             const std::string keyBytes = entry->Key();
@@ -157,52 +162,72 @@ PrefixTable::PrefixTable(const std::vector<opencc::DictPtr> &dictionaries)
             }
             if (rank < build[node].rank) {
                 const std::string valueBytes = entry->GetDefault();
-                build[node].rank = rank;
-                build[node].value = m_values.size();
-                m_values.append(QString::fromUtf8(valueBytes.data(), qsizetype(valueBytes.size())));
+                const QString value = QString::fromUtf8(valueBytes.data(), qsizetype(valueBytes.size()));
+                if (value.size() < kNoKey) {
+                    build[node].rank = rank;
+                    build[node].value = value;
+                }
             }
         }
     }
-    m_nodes.resize(build.size());
-    for (size_t i = 0; i < build.size(); ++i) {
-        Node &node = m_nodes[i];
-        node.rank = build[i].rank;
-        node.value = build[i].value;
-        if (i == 0)
-            continue;
-        node.firstChild = quint32(m_childUnit.size());
-        node.childCount = quint32(build[i].children.size());
-        for (const auto &[unit, child] : build[i].children) {
-            m_childUnit.push_back(unit);
-            m_childNode.push_back(child);
+    // Laid out breadth first: the children of a node are neighbours, and
+    // the nodes of the first characters, which every place of the text
+    // asks, lie together at the front.
+    std::vector<quint32> order{0};
+    order.reserve(build.size());
+    std::vector<char16_t> unitOf(build.size(), 0);
+    for (size_t i = 0; i < order.size(); ++i) {
+        for (const auto &[unit, child] : build[order[i]].children) {
+            unitOf[child] = unit;
+            order.push_back(child);
         }
     }
-    for (const auto &[unit, child] : build[0].children)
-        m_first[unit] = qint32(child);
+    m_nodes.resize(order.size());
+    m_unit.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        m_unit[i] = unitOf[order[i]];
+    quint32 nextChild = 1;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const BuildNode &built = build[order[i]];
+        Node &node = m_nodes[i];
+        node.rank = quint16(built.rank);
+        node.value = quint32(m_pool.size());
+        node.valueLength = quint16(built.value.size());
+        for (const QChar unit : built.value)
+            m_pool.push_back(unit.unicode());
+        node.firstChild = nextChild;
+        node.childCount = quint32(built.children.size());
+        nextChild += node.childCount;
+        if (i == 0) {
+            for (quint32 child = node.firstChild; child < nextChild; ++child)
+                m_first[m_unit[child]] = child;
+        }
+    }
 }
 
 PrefixTable::Match PrefixTable::match(const char16_t *text, qsizetype pos, qsizetype end) const
 {
     Match best;
-    qint32 at = m_first[text[pos]];
-    if (at < 0)
+    quint32 at = m_first[text[pos]];
+    if (at == 0)
         return best;
-    int bestRank = INT_MAX;
+    quint16 bestRank = kNoKey;
     qsizetype depth = 1;
     for (;;) {
-        const Node &node = m_nodes[size_t(at)];
-        if (node.value >= 0 && node.rank <= bestRank) {
+        const Node &node = m_nodes[at];
+        if (node.rank <= bestRank && node.rank != kNoKey) {
             bestRank = node.rank;
-            best = {depth, node.value};
+            best = {depth, qsizetype(at)};
         }
         if (node.childCount == 0 || pos + depth >= end)
             break;
-        const char16_t *first = m_childUnit.data() + node.firstChild;
+        const char16_t wanted = text[pos + depth];
+        const char16_t *first = m_unit.data() + node.firstChild;
         const char16_t *last = first + node.childCount;
-        const char16_t *child = std::lower_bound(first, last, text[pos + depth]);
-        if (child == last || *child != text[pos + depth])
+        const char16_t *child = node.childCount <= 8 ? std::find(first, last, wanted) : std::lower_bound(first, last, wanted);
+        if (child == last || *child != wanted)
             break;
-        at = qint32(m_childNode[node.firstChild + quint32(child - first)]);
+        at = node.firstChild + quint32(child - first);
         ++depth;
     }
     return best;
@@ -293,8 +318,20 @@ QString Engine::apply(const PrefixTable &table, const QString &text, Ends *ends,
     constexpr qsizetype kStepEvery = 128 * 1024;
     const auto *units = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype size = text.size();
-    QString out;
-    out.reserve(size + size / 16);
+    // Written straight into the result's units, grown when a value is
+    // longer than its key.
+    QString out(size + size / 16 + 16, Qt::Uninitialized);
+    char16_t *w = reinterpret_cast<char16_t *>(out.data());
+    char16_t *limit = w + out.size();
+    const auto room = [&](qsizetype n) {
+        if (limit - w >= n)
+            return;
+        const qsizetype written = w - reinterpret_cast<char16_t *>(out.data());
+        out.resize(2 * out.size() + n);
+        w = reinterpret_cast<char16_t *>(out.data()) + written;
+        limit = reinterpret_cast<char16_t *>(out.data()) + out.size();
+    };
+    const auto writtenSoFar = [&] { return qsizetype(w - reinterpret_cast<const char16_t *>(out.constData())); };
     const Ends whole{size};
     const Ends &bounds = ends ? *ends : whole;
     Ends converted;
@@ -306,11 +343,18 @@ QString Engine::apply(const PrefixTable &table, const QString &text, Ends *ends,
         while (pos < end) {
             const PrefixTable::Match m = table.match(units, pos, end);
             if (m.length > 0) {
-                out.append(table.value(m.value));
+                const qsizetype n = table.valueLength(m.value);
+                room(n);
+                std::copy_n(table.valueUnits(m.value), n, w);
+                w += n;
                 pos += m.length;
             } else {
+                room(2);
                 const qsizetype n = pointLength(units, pos, end);
-                out.append(QStringView(units + pos, n));
+                w[0] = units[pos];
+                if (n == 2)
+                    w[1] = units[pos + 1];
+                w += n;
                 pos += n;
             }
             if (step && pos >= nextStep) {
@@ -319,8 +363,9 @@ QString Engine::apply(const PrefixTable &table, const QString &text, Ends *ends,
             }
         }
         if (ends)
-            converted.push_back(out.size());
+            converted.push_back(writtenSoFar());
     }
+    out.truncate(writtenSoFar());
     if (ends)
         *ends = std::move(converted);
     return out;
