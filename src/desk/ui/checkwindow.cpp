@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -33,6 +34,15 @@ void keepCaret(QTextEdit *editor, int caret)
 }
 
 } // namespace
+
+void CheckWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 CheckWindow::CheckWindow(Workbench &workbench)
     : QWidget(workbench.mainWindow(), Qt::Tool)

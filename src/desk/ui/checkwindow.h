@@ -21,6 +21,7 @@ namespace wensi::desk {
 // editor, one a line; a click selects the finding in the editor, 全部修正
 // mends the mechanical ones as one undoable step. The indent and the
 // paragraph limit are set here and kept in the check's settings file.
+// Escape closes it, as it does a dialog.
 class CheckWindow : public QWidget
 {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
     void runCheck();
     void fixAll();
     void selectFinding(QListWidgetItem *item);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void saveSettings();

@@ -207,6 +207,12 @@ void TestDeskPanel::checkListsFindings()
     QVERIFY(f.listed().isEmpty());
     QCOMPARE(f.checkControl<QLabel>(u"检查摘要标签")->text(), QStringLiteral("未发现问题。"));
     QVERIFY(!f.checkControl<QPushButton>(u"全部修正按钮")->isEnabled());
+
+    // Escape in the list closes the window, as it would a dialog; the
+    // menu opens it again.
+    QTest::keyClick(f.checkControl<QListWidget>(u"检查结果列表"), Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+    QVERIFY(f.openCheck()->isVisible());
 }
 
 void TestDeskPanel::clickSelectsTheFinding_data()
