@@ -12,24 +12,31 @@
 //    the whole list is in the box, beside the same keystroke with the page
 //    hidden. Target: the keystroke's own event under one frame (16 ms) at
 //    the 99th percentile.
+//  - the whole keystroke as an author has it: the same with the monitor
+//    panel shown in "监" mode (a library file for each typed character) and
+//    backups on, beside every panel hidden (backups on as well). Same target.
 //
 //   bench_corpus [RUN_DIR]   RUN_DIR holds db/caiji/bench; made when missing.
 #include "benchutil.h"
 #include "keystrokes.h"
 
 #include "assist/corpus.h"
+#include "assist/scrambler.h"
 #include "assist/ui/corpuspanel.h"
 #include "common/files.h"
 #include "common/gbk.h"
 #include "common/ui/qtdialogs.h"
+#include "document/ui/backuppanel.h"
 #include "shell/ui/mainwindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -118,6 +125,16 @@ int main(int argc, char *argv[])
         }
     }
 
+    // The characters typed below, each with a monitor library file.
+    const QString typed = QStringLiteral("明月春风人的山水天空");
+    QDir().mkpath(runDir + QStringLiteral("/db/bei"));
+    QDir().mkpath(runDir + QStringLiteral("/db/jian"));
+    const Gbk libraryKey = assist::defaultScrambleKey(assist::ScrambleKey::Library);
+    for (const QChar c : typed) {
+        writeFileAtomically(runDir + QStringLiteral("/db/jian/") + c + QStringLiteral(".t"),
+                            assist::encipher(encode(QString(c) + QStringLiteral("一\r\n") + c + QStringLiteral("二")), libraryKey));
+    }
+
     // The program: memory with the category loaded, and keystrokes.
     QtDialogs dialogs;
     shell::MainWindow window{RunDir(runDir), dialogs};
@@ -156,7 +173,6 @@ int main(int argc, char *argv[])
         chapter += QString(40, QChar(char16_t(u'一' + line % 64))) + u'\n';
     editor->setPlainText(chapter);
     editor->moveCursor(QTextCursor::End);
-    const QString typed = QStringLiteral("明月春风人的山水天空");
     std::vector<double> own, whole, hidden;
     for (int round = 0; round < 10; ++round) {
         for (const QChar c : typed) {
@@ -168,6 +184,35 @@ int main(int argc, char *argv[])
             hidden.push_back(keystroke(editor, panel, QString(c)).first);
         }
     }
+
+    // With the monitor in 监 mode and backups on as well.
+    QAction *monitorButton = window.toolbarAction(QStringLiteral("监控"));
+    QWidget *monitorPanel = window.frame(QStringLiteral("监控外形框"));
+    auto *backups = window.findChild<document::BackupPanel *>();
+    auto *monitorBox = window.findChild<QPlainTextEdit *>(QStringLiteral("监控框"));
+    if (!monitorButton || !monitorPanel || !backups || !monitorBox) {
+        std::printf("the main window lacks the monitor panel or the backups\n");
+        return 1;
+    }
+    window.toolbarAction(QStringLiteral("激活"))->setChecked(true);
+    std::vector<double> everything, nothing;
+    bool boxFilled = false;
+    for (int round = 0; round < 20; ++round) {
+        for (const QChar c : typed) {
+            monitorButton->setChecked(true);
+            monitorPanel->setVisible(true);
+            window.showAuxiliary(4);
+            everything.push_back(keystroke(editor, panel, QString(c)).first);
+            boxFilled = boxFilled || !monitorBox->toPlainText().isEmpty();
+            monitorButton->setChecked(false);
+            monitorPanel->setVisible(false);
+            window.hideAuxiliary();
+            nothing.push_back(keystroke(editor, panel, QString(c)).first);
+        }
+        backups->flush();
+    }
+    monitorButton->setChecked(false);
+    monitorPanel->setVisible(false);
     window.showAuxiliary(4);
     keystroke(editor, panel, QStringLiteral("的"));
     const qint64 listedAll = residentBytes();
@@ -178,6 +223,10 @@ int main(int argc, char *argv[])
     std::printf("%-44s p50 %7.2f ms  p99 %7.2f ms   (events run between batches)\n",
                 "keystroke until the whole list is in the box", w.p50, w.p99);
     std::printf("%-44s %9.1f MB above idle\n", "memory with every line of 的 listed", double(listedAll - idle) / 1e6);
-    ok &= o.p99 < 16;
+    const bench::Percentiles e = bench::percentiles(everything), n = bench::percentiles(nothing);
+    std::printf("%-44s p50 %7.2f ms  p99 %7.2f ms   all hidden  p50 %7.2f ms  p99 %7.2f ms   %s (the monitor box filled: %s)\n",
+                "keystroke, monitor + page + backups", e.p50, e.p99, n.p50, n.p99,
+                e.p99 < 16 ? "ok (target p99 < 16 ms)" : "MISSED (target p99 < 16 ms)", boxFilled ? "yes" : "no");
+    ok &= o.p99 < 16 && e.p99 < 16 && boxFilled;
     return ok ? 0 : 1;
 }
