@@ -80,12 +80,34 @@ public:
     struct Match
     {
         qsizetype length = 0; // units; 0: no key starts here
-        qsizetype value = -1;
+        const char16_t *value = nullptr;
+        qsizetype valueLength = 0;
     };
-    Match match(const char16_t *text, qsizetype pos, qsizetype end) const;
-    // The value of a match: units in the pool.
-    const char16_t *valueUnits(qsizetype value) const { return m_pool.data() + m_nodes[size_t(value)].value; }
-    qsizetype valueLength(qsizetype value) const { return m_nodes[size_t(value)].valueLength; }
+    // Most places are answered by their first character alone, here; the
+    // rest walk the trie.
+    Match match(const char16_t *text, qsizetype pos, qsizetype end) const
+    {
+        const First &first = m_first[text[pos]];
+        if (first.node == 0)
+            return {};
+        if (!first.hasChildren || pos + 1 >= end || !mayContinue(text[pos], text[pos + 1])) {
+            // No longer key starts here: the character's own, if it is one.
+            if (first.hasSingle)
+                return {1, &first.single, 1};
+            if (!first.hasKey)
+                return {};
+        }
+        return walk(first.node, text, pos, end);
+    }
+    // Asks the memory for what a place further on will need.
+    void prefetch(const char16_t *text, qsizetype pos) const
+    {
+        __builtin_prefetch(&m_first[text[pos]]);
+        if (pos > 0) {
+            const quint32 h = pairHash(text[pos - 1], text[pos]);
+            __builtin_prefetch(&m_pairs[h / 64]);
+        }
+    }
     // Whether every key of the dictionaries after the first is a single
     // character, and whether every key at all is.
     bool laterKeysAreSingle() const { return m_laterKeysAreSingle; }
@@ -103,12 +125,40 @@ private:
         quint16 rank = kNoKey;      // the first dictionary that has this key
     };
     std::vector<opencc::DictPtr> m_dictionaries;
-    std::vector<quint32> m_first;      // first unit -> node, 0 for none
+    // What the first unit of a place says: its node (0 for none) and, for
+    // a character that is a key with a value of one unit, that value, so
+    // that a place no longer key starts at is answered from here alone.
+    struct First
+    {
+        quint32 node = 0;
+        char16_t single = 0;
+        bool hasKey = false;
+        bool hasSingle = false; // a key, its value one unit
+        bool hasChildren = false;
+    };
+    std::vector<First> m_first;
     std::vector<Node> m_nodes;
     std::vector<char16_t> m_unit;      // the unit that leads to each node; a
                                        // node's children follow each other,
                                        // sorted by it
     std::vector<char16_t> m_pool;
+    // One bit for each pair of first and second unit of a key, hashed: a
+    // clear bit says no key goes on from the first character with the
+    // second, without the search among the first character's children
+    // (most places of a text start no phrase).
+    static constexpr int kPairBits = 21;
+    static quint32 pairHash(char16_t first, char16_t second)
+    {
+        return (quint32(first) * 0x9E3779B1u ^ quint32(second) * 0x85EBCA77u) >> (32 - kPairBits);
+    }
+    bool mayContinue(char16_t first, char16_t second) const
+    {
+        const quint32 h = pairHash(first, second);
+        return (m_pairs[h / 64] >> (h % 64)) & 1;
+    }
+    std::vector<quint64> m_pairs;
+
+    Match walk(quint32 at, const char16_t *text, qsizetype pos, qsizetype end) const;
     bool m_laterKeysAreSingle = true;
     bool m_keysAreSingle = true;
 };
@@ -126,7 +176,8 @@ void flatten(const opencc::DictPtr &dict, std::vector<opencc::DictPtr> &into)
 
 PrefixTable::PrefixTable(const std::vector<opencc::DictPtr> &dictionaries)
     : m_dictionaries(dictionaries)
-    , m_first(0x10000, 0)
+    , m_first(0x10000)
+    , m_pairs((size_t(1) << kPairBits) / 64, 0)
 {
     // Built as nodes with ordered children, then laid out flat.
     struct BuildNode
@@ -200,34 +251,50 @@ PrefixTable::PrefixTable(const std::vector<opencc::DictPtr> &dictionaries)
         nextChild += node.childCount;
         if (i == 0) {
             for (quint32 child = node.firstChild; child < nextChild; ++child)
-                m_first[m_unit[child]] = child;
+                m_first[m_unit[child]].node = child;
+        }
+        if (i > 0 && i <= build[0].children.size()) {
+            for (quint32 child = node.firstChild; child < nextChild; ++child) {
+                const quint32 h = pairHash(m_unit[i], m_unit[child]);
+                m_pairs[h / 64] |= quint64(1) << (h % 64);
+            }
+            First &first = m_first[m_unit[i]];
+            first.hasChildren = node.childCount > 0;
+            first.hasKey = node.rank != kNoKey;
+            first.hasSingle = first.hasKey && node.valueLength == 1;
+            first.single = first.hasSingle ? m_pool[node.value] : 0;
         }
     }
 }
 
-PrefixTable::Match PrefixTable::match(const char16_t *text, qsizetype pos, qsizetype end) const
+PrefixTable::Match PrefixTable::walk(quint32 at, const char16_t *text, qsizetype pos, qsizetype end) const
 {
     Match best;
-    quint32 at = m_first[text[pos]];
-    if (at == 0)
-        return best;
     quint16 bestRank = kNoKey;
     qsizetype depth = 1;
     for (;;) {
         const Node &node = m_nodes[at];
         if (node.rank <= bestRank && node.rank != kNoKey) {
             bestRank = node.rank;
-            best = {depth, qsizetype(at)};
+            best = {depth, m_pool.data() + node.value, node.valueLength};
         }
         if (node.childCount == 0 || pos + depth >= end)
             break;
-        const char16_t wanted = text[pos + depth];
-        const char16_t *first = m_unit.data() + node.firstChild;
-        const char16_t *last = first + node.childCount;
-        const char16_t *child = node.childCount <= 8 ? std::find(first, last, wanted) : std::lower_bound(first, last, wanted);
-        if (child == last || *child != wanted)
+        if (depth == 1 && !mayContinue(text[pos], text[pos + 1]))
             break;
-        at = node.firstChild + quint32(child - first);
+        const char16_t wanted = text[pos + depth];
+        const char16_t *children = m_unit.data() + node.firstChild;
+        // Without branches on the units, which the processor cannot guess:
+        // the search halves the range by conditional moves.
+        const char16_t *child = children;
+        for (quint32 n = node.childCount; n > 1;) {
+            const quint32 half = n / 2;
+            child = child[half] <= wanted ? child + half : child;
+            n -= half;
+        }
+        if (*child != wanted)
+            break;
+        at = node.firstChild + quint32(child - children);
         ++depth;
     }
     return best;
@@ -270,11 +337,10 @@ Engine::Engine(const opencc::Converter &converter)
     const auto segmentation = std::dynamic_pointer_cast<opencc::MaxMatchSegmentation>(converter.GetSegmentation());
     if (!segmentation || !converter.GetConversionChain())
         return;
-    std::vector<opencc::DictPtr> dicts;
-    flatten(segmentation->GetDict(), dicts);
-    m_segmentation = std::make_unique<PrefixTable>(dicts);
+    std::vector<opencc::DictPtr> segmenting;
+    flatten(segmentation->GetDict(), segmenting);
     for (const opencc::ConversionPtr &conversion : converter.GetConversionChain()->GetConversions()) {
-        dicts.clear();
+        std::vector<opencc::DictPtr> dicts;
         flatten(conversion->GetDict(), dicts);
         m_chain.push_back(std::make_unique<PrefixTable>(dicts));
     }
@@ -283,10 +349,12 @@ Engine::Engine(const opencc::Converter &converter)
         --m_singleFrom;
     if (!m_chain.empty()) {
         const PrefixTable &first = *m_chain.front();
-        m_firstStepSegments = m_segmentation->dictionaries().size() == 1 && !first.dictionaries().empty()
-            && first.dictionaries().front() == m_segmentation->dictionaries().front() && first.laterKeysAreSingle()
-            && m_singleFrom <= 1;
+        m_firstStepSegments = segmenting.size() == 1 && !first.dictionaries().empty()
+            && first.dictionaries().front() == segmenting.front() && first.laterKeysAreSingle() && m_singleFrom <= 1;
     }
+    // The segmentation's own table only where it is asked.
+    if (!m_firstStepSegments && m_singleFrom > 0)
+        m_segmentation = std::make_unique<PrefixTable>(segmenting);
     m_valid = true;
 }
 
@@ -316,6 +384,7 @@ Ends Engine::segment(const QString &text) const
 QString Engine::apply(const PrefixTable &table, const QString &text, Ends *ends, const std::function<void()> &step) const
 {
     constexpr qsizetype kStepEvery = 128 * 1024;
+    constexpr qsizetype kAhead = 16;
     const auto *units = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype size = text.size();
     // Written straight into the result's units, grown when a value is
@@ -341,12 +410,14 @@ QString Engine::apply(const PrefixTable &table, const QString &text, Ends *ends,
     qsizetype nextStep = kStepEvery;
     for (const qsizetype end : bounds) {
         while (pos < end) {
+            if (pos + kAhead < size)
+                table.prefetch(units, pos + kAhead);
             const PrefixTable::Match m = table.match(units, pos, end);
             if (m.length > 0) {
-                const qsizetype n = table.valueLength(m.value);
+                const qsizetype n = m.valueLength;
                 room(n);
-                std::copy_n(table.valueUnits(m.value), n, w);
-                w += n;
+                for (qsizetype i = 0; i < n; ++i)
+                    *w++ = m.value[i];
                 pos += m.length;
             } else {
                 room(2);
