@@ -139,9 +139,9 @@ QStringList keysOf(const std::string &config)
 void TestChineseConversion::agreesWithTheLibrary()
 {
     // Keys of the profile's dictionaries run together and cut apart at
-    // random: phrases overlap, nest, stand at line ends and meet single
-    // characters, so each step of the library's segmentation and chain
-    // shows. The result is the library's own, character for character.
+    // random, with characters at random between: phrases overlap, nest,
+    // stand at line ends and meet single characters, so each step of the
+    // library's segmentation and chain shows. The result is the library's own, character for character.
     QFETCH(QString, profile);
     const std::string config = profile.toStdString() + ".json";
     const QStringList keys = keysOf(config);
@@ -157,7 +157,7 @@ void TestChineseConversion::agreesWithTheLibrary()
     for (int i = 0; i < 20000; ++i) {
         const QString &key = keys.at(random.bounded(keys.size()));
         const qsizetype points = key.toUcs4().size();
-        switch (random.bounded(6)) {
+        switch (random.bounded(7)) {
         case 0: text += cut(key, 0, random.bounded(1, int(points) + 1)); break;
         case 1: {
             const int from = random.bounded(int(points));
@@ -165,6 +165,11 @@ void TestChineseConversion::agreesWithTheLibrary()
             break;
         }
         case 2: text += u'\n'; break;
+        case 4:
+            // Characters at random: most start no phrase, some one.
+            for (int n = 0; n < 4; ++n)
+                text += QChar(char16_t(0x4E00 + random.bounded(0x51A6)));
+            break;
         case 3: text += u"的"; [[fallthrough]];
         default: text += key; break;
         }
