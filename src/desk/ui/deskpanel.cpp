@@ -38,6 +38,9 @@ void DeskPanel::openCheck()
         m_checkWindow = new CheckWindow(m_workbench);
     m_checkWindow->show();
     m_checkWindow->raise();
+    // The keys go to the window that just opened: arrows walk the list,
+    // Escape closes it.
+    m_checkWindow->activateWindow();
     m_checkWindow->runCheck();
 }
 
