@@ -2,8 +2,8 @@
 
 #include "common/files.h"
 #include "common/gbktext.h"
-#include "common/unitstart.h"
 #include "common/listers.h"
+#include "common/unitstart.h"
 
 #include <QFileInfo>
 
@@ -98,6 +98,26 @@ LineScan::LineScan(Gbk source, Gbk key)
 
 namespace {
 
+constexpr qsizetype kNoMatch = -1;
+constexpr qsizetype kPastLast = -2;
+
+// Of the candidates of one block of the two-byte search (bit i of mask: the
+// key's first two bytes at at + i), the first whose remaining bytes match
+// too; kNoMatch when none does, kPastLast when the next one starts after
+// last, the last place the key fits.
+inline qsizetype firstWholeMatch(const char *data, qsizetype at, unsigned mask, qsizetype last, const Gbk &key)
+{
+    const qsizetype n = key.size();
+    for (; mask; mask &= mask - 1) {
+        const qsizetype candidate = at + qCountTrailingZeroBits(mask);
+        if (candidate > last)
+            return kPastLast;
+        if (n == 2 || memcmp(data + candidate + 2, key.constData() + 2, size_t(n - 2)) == 0)
+            return candidate;
+    }
+    return kNoMatch;
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // The two-byte search of findBytes, thirty-two positions at a time, for
 // processors that have AVX2 (asked once, at the first search). Returns the
@@ -106,25 +126,19 @@ namespace {
 __attribute__((target("avx2"))) qsizetype findWide(const char *data, qsizetype size, qsizetype from, const Gbk &key,
                                                     qsizetype *stopped)
 {
-    const qsizetype n = key.size();
-    const qsizetype last = size - n;
+    const qsizetype last = size - key.size();
     const __m256i first = _mm256_set1_epi8(key[0]);
     const __m256i second = _mm256_set1_epi8(key[1]);
     qsizetype at = from;
     for (; at + 32 < size && at <= last; at += 32) {
         const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at));
         const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at + 1));
-        unsigned mask = unsigned(
+        const unsigned mask = unsigned(
             _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, first), _mm256_cmpeq_epi8(next, second))));
-        while (mask) {
-            const qsizetype candidate = at + qCountTrailingZeroBits(mask);
-            if (candidate > last) {
+        if (const qsizetype hit = firstWholeMatch(data, at, mask, last, key); hit != kNoMatch) {
+            if (hit == kPastLast)
                 *stopped = size;
-                return -1;
-            }
-            if (n == 2 || memcmp(data + candidate + 2, key.constData() + 2, size_t(n - 2)) == 0)
-                return candidate;
-            mask &= mask - 1;
+            return hit == kPastLast ? -1 : hit;
         }
     }
     *stopped = at;
@@ -167,16 +181,10 @@ qsizetype findBytes(const char *data, qsizetype size, qsizetype from, const Gbk 
     for (; at + 16 < size && at <= last; at += 16) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + 1));
-        unsigned mask = unsigned(
+        const unsigned mask = unsigned(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(next, second))));
-        while (mask) {
-            const qsizetype candidate = at + qCountTrailingZeroBits(mask);
-            if (candidate > last)
-                return -1;
-            if (n == 2 || memcmp(data + candidate + 2, key.constData() + 2, size_t(n - 2)) == 0)
-                return candidate;
-            mask &= mask - 1;
-        }
+        if (const qsizetype hit = firstWholeMatch(data, at, mask, last, key); hit != kNoMatch)
+            return hit == kPastLast ? -1 : hit;
     }
     from = at;
 #endif

@@ -1,8 +1,4 @@
 #include "gbk.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include "unitstart.h"
 
 #include <QList>
@@ -11,6 +7,10 @@
 
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace wensi {
 

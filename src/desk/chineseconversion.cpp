@@ -115,6 +115,9 @@ public:
     const std::vector<opencc::DictPtr> &dictionaries() const { return m_dictionaries; }
 
 private:
+    // The longest key from a place whose first character has a node.
+    Match walk(quint32 at, const char16_t *text, qsizetype pos, qsizetype end) const;
+
     static constexpr quint16 kNoKey = 0xFFFF;
     struct Node
     {
@@ -157,8 +160,6 @@ private:
         return (m_pairs[h / 64] >> (h % 64)) & 1;
     }
     std::vector<quint64> m_pairs;
-
-    Match walk(quint32 at, const char16_t *text, qsizetype pos, qsizetype end) const;
     bool m_laterKeysAreSingle = true;
     bool m_keysAreSingle = true;
 };

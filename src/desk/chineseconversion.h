@@ -27,6 +27,8 @@ std::span<const ProfileInfo> profiles();
 const ProfileInfo &profileInfo(Profile profile);
 std::optional<Profile> profileNamed(QStringView name);
 
+class Engine;
+
 // One loaded OpenCC profile. Loading reads the profile's dictionaries through
 // the library and lays them out as tables of our own, so a converter is kept
 // and reused. A profile that cannot be loaded gives an invalid converter with
@@ -38,7 +40,6 @@ std::optional<Profile> profileNamed(QStringView name);
 // done on the decoded text without the library's per-phrase strings: the
 // library takes about a second for a few megabytes, this a few dozen
 // milliseconds.
-class Engine;
 class Converter
 {
 public:
