@@ -248,14 +248,16 @@ void WorksPanel::openChapter()
     if (!document || current < 0)
         return;
     document->setAutoSave(false);
-    const Gbk caption = m_model->caption(current);
-    const std::optional<QString> path = chapterPath(m_folder, caption);
+    const fields::TreeRecord chapter = m_model->record(current);
+    const std::optional<QString> path = chapterPath(m_folder, chapter.caption, chapter.value == kGbkNamedChapter);
     if (!path)
         return;
     if (document->changedSinceLoad() && document->askToSave())
         return;
+    // The file's name as it is on disk, so that a save goes back to this
+    // file and not to another spelling of its name.
     if (document->load(*path))
-        document->setWorksMode(decode(caption + ".txt"));
+        document->setWorksMode(path->mid(path->lastIndexOf(u'/') + 1));
 }
 
 void WorksPanel::move(fields::MoveDirection direction)
@@ -303,8 +305,8 @@ void WorksPanel::pickFolder(const QString &folder)
     m_pathBox->setText(decode(picked.pathBox));
     m_nameBox->setText(decode(picked.nameBox));
     m_chapters->clear();
-    for (const Gbk &chapter : picked.chapters)
-        m_chapters->addItem(decode(chapter));
+    for (const native::NativeName &chapter : picked.chapters)
+        m_chapters->addItem(chapter.shown());
 }
 
 } // namespace wensi::works
