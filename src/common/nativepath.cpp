@@ -183,6 +183,16 @@ QByteArray resolve(const QString &path)
     return result;
 }
 
+bool makeFolders(const QString &path)
+{
+    const QByteArray bytes = resolve(path);
+    for (qsizetype slash = bytes.indexOf('/', 1); slash >= 0; slash = bytes.indexOf('/', slash + 1))
+        ::mkdir(bytes.left(slash).constData(), 0777);
+    ::mkdir(bytes.constData(), 0777);
+    struct stat st;
+    return ::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 Gbk NativeName::gbk() const
 {
     return isUtf8() ? encode(QString::fromUtf8(bytes)) : bytes;

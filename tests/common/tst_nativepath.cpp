@@ -33,6 +33,7 @@ private slots:
     void writeKeepsTheNameOnDisk_data();
     void writeKeepsTheNameOnDisk();
     void listingTellsTwinsApart();
+    void foldersAreMadeInsideAGbkFolder();
 };
 
 void TestNativePath::nameRoundTrip_data()
@@ -135,6 +136,19 @@ void TestNativePath::listingTellsTwinsApart()
         QCOMPARE(readFile(path), std::optional(QByteArray(twin.isUtf8() ? "utf-8" : "gbk")));
     }
     QCOMPARE(native::entries(dir.path("\\t"), native::EntryKind::Folders).size(), 1);
+}
+
+void TestNativePath::foldersAreMadeInsideAGbkFolder()
+{
+    test::TestRunDir dir;
+    QVERIFY(dir.makeFolderBytes(g(u"长夜")));
+    QVERIFY(native::makeFolders(dir.path(g(u"\\长夜\\新\\深"))));
+    QVERIFY(native::makeFolders(dir.path(g(u"\\长夜\\新\\深")))); // there already
+    // No second 长夜 in UTF-8 beside the first.
+    QCOMPARE(dir.namesOnDisk(""), QList<QByteArray>{g(u"长夜")});
+    QCOMPARE(dir.namesOnDisk(g(u"长夜") + "/新"), QList<QByteArray>{"深"});
+    QVERIFY(dir.putBytes("file", "x"));
+    QVERIFY(!native::makeFolders(dir.path("\\file\\sub")));
 }
 
 QTEST_GUILESS_MAIN(TestNativePath)
