@@ -183,6 +183,12 @@ QByteArray resolve(const QString &path)
     return result;
 }
 
+bool exists(const QString &path)
+{
+    struct stat st;
+    return ::stat(resolve(path).constData(), &st) == 0;
+}
+
 bool makeFolders(const QString &path)
 {
     const QByteArray bytes = resolve(path);

@@ -40,6 +40,10 @@ QString shownPath(const QString &path);
 // gets a UTF-8 name).
 QByteArray resolve(const QString &path);
 
+// Whether the file or folder a path names (resolve()) is there; a link
+// counts as what it leads to.
+bool exists(const QString &path);
+
 // Makes a folder and the folders above it that are missing, each under the
 // spelling resolve() gives: inside a folder whose name is GBK bytes, not
 // beside it in a second folder of the UTF-8 spelling. True when the folder

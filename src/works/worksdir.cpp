@@ -4,10 +4,10 @@
 #include "common/listers.h"
 #include "common/naturalorder.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace wensi::works {
 
@@ -94,7 +94,7 @@ Activation activate(const RunDir &runDir, const Gbk &name)
     result.folder = workFolder(runDir, name);
     if (isValidWorkName(name)) {
         const QString format = runDir.path(formatFile(name));
-        if (QFile::exists(format)) {
+        if (native::exists(format)) {
             result.fromFormat = true;
             result.chapters = fields::readTreeContent(readFile(format).value_or(Gbk()));
             return result;
@@ -168,7 +168,7 @@ bool saveFormat(const RunDir &runDir, const Gbk &name, const QList<fields::TreeR
 void deleteFormat(const RunDir &runDir, const Gbk &name)
 {
     if (isValidWorkName(name))
-        QFile::remove(runDir.path(formatFile(name)));
+        ::unlink(native::resolve(runDir.path(formatFile(name))).constData());
 }
 
 PickedFolder pickFolder(const Gbk &folder)

@@ -49,6 +49,7 @@ private slots:
     void chapterPath_data();
     void chapterPath();
     void chaptersByTheirNamesOnDisk();
+    void workFilesNamedInGbkBytes();
 };
 
 void TstWorksDir::folderOfWork_data()
@@ -216,6 +217,33 @@ void TstWorksDir::chaptersByTheirNamesOnDisk()
     QCOMPARE(readFile(*works::chapterPath(folder, g(u"第2章"))), std::optional(QByteArray("two")));
     // A chapter in neither spelling is looked for under its UTF-8 name.
     QCOMPARE(*works::chapterPath(folder, g(u"第3章"), true), dir.root() + u"/b/第3章.txt"_qs);
+}
+
+void TstWorksDir::workFilesNamedInGbkBytes()
+{
+    // A works folder copied from Windows: the work file and its chapter
+    // format are named in GBK bytes.
+    using test::g;
+    TestRunDir dir;
+    QVERIFY(dir.makeFolder("\\db\\mulu"));
+    QVERIFY(dir.put("\\b\\1.txt", "a"));
+    QVERIFY(dir.putBytes("db/mulu/" + g(u"长夜") + ".txt", gbkPath(dir.root() + u"/b"_qs)));
+    QVERIFY(dir.putBytes("db/mulu/" + g(u"长夜") + "_g.p", fields::writeTreeContent({chapter("1", 1), chapter("2", 2)})));
+    const QList<QByteArray> onDisk = dir.namesOnDisk("db/mulu");
+
+    QCOMPARE(works::workNames(dir.runDir()), QList<Gbk>{g(u"长夜")});
+    const works::Activation work = works::activate(dir.runDir(), g(u"长夜"));
+    QVERIFY(work.fromFormat);
+    QCOMPARE(captions(work.chapters), (QStringList{u"1:1"_qs, u"2:2"_qs}));
+    QCOMPARE(work.folder, gbkPath(dir.root() + u"/b/"_qs));
+    QCOMPARE(dir.namesOnDisk("db/mulu"), onDisk);
+
+    // 存格式 writes the same file; 删格式 removes it.
+    QVERIFY(works::saveFormat(dir.runDir(), g(u"长夜"), {chapter("1", 1)}));
+    QCOMPARE(dir.namesOnDisk("db/mulu"), onDisk);
+    works::deleteFormat(dir.runDir(), g(u"长夜"));
+    QCOMPARE(dir.namesOnDisk("db/mulu"), QList<QByteArray>{g(u"长夜") + ".txt"});
+    QVERIFY(!works::activate(dir.runDir(), g(u"长夜")).fromFormat);
 }
 
 QTEST_GUILESS_MAIN(TstWorksDir)
