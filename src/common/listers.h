@@ -15,7 +15,7 @@
 // which is its name as it stands; the file functions of "files.h" reach it
 // by that name (native::resolve). Where both spellings of one name exist,
 // the name is listed once and opens the UTF-8 one; the works directory,
-// which must tell them apart, lists by name on disk (files() below).
+// which must tell them apart, lists by name on disk (nativeFiles() below).
 namespace wensi::listers {
 
 // Base names of the plain files named "*." + extension. The extension is
