@@ -4,10 +4,10 @@
 #include "common/listers.h"
 #include "common/naturalorder.h"
 
-
 #include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace wensi::works {
 
