@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 using namespace wensi;
@@ -59,6 +61,7 @@ private slots:
     void categoriesKeptWithoutReload();
     void settingAsText();
     void settingAsChoice();
+    void tickingAnEntryPicksIt();
     void saveBeforeChoosing();
     void settingsOfAnotherPack();
 };
@@ -211,6 +214,32 @@ void TestTemplatePanel::settingAsChoice()
         f.click(u"生成内容按钮");
         QVERIFY2(f.output().contains(QStringLiteral("走进了醉仙居")), qPrintable(f.output()));
     }
+}
+
+void TestTemplatePanel::tickingAnEntryPicksIt()
+{
+    Fixture f;
+    f.bench.service<TemplatePacks>()->openPack(kSample);
+    f.bench.window().show();
+    f.bench.showPage(1);
+    f.chooseSetting(u"地点");
+    auto *choices = f.control<QListWidget>(u"选择列表框");
+    choices->setCurrentItem(choices->item(0));
+    // A click on the box of another entry, then at once "保存".
+    QListWidgetItem *inn = choices->item(4);
+    QStyleOptionViewItem option;
+    option.initFrom(choices->viewport());
+    option.rect = choices->visualItemRect(inn);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    const QRect box = choices->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, choices);
+    QTest::mouseClick(choices->viewport(), Qt::LeftButton, {}, box.center());
+    QCOMPARE(inn->checkState(), Qt::Checked);
+    QCOMPARE(f.control<QLineEdit>(u"被选中编辑框")->text(), QStringLiteral("醉仙居"));
+    f.click(u"选择保存钮");
+    auto *list = f.control<QListWidget>(u"标签模板列表框");
+    list->setCurrentItem(list->findItems(QStringLiteral("客栈相遇"), Qt::MatchExactly).first());
+    f.click(u"生成内容按钮");
+    QVERIFY2(f.output().contains(QStringLiteral("走进了醉仙居")), qPrintable(f.output()));
 }
 
 void TestTemplatePanel::saveBeforeChoosing()
