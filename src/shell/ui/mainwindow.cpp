@@ -13,6 +13,7 @@
 #include "shell/buttonbar.h"
 #include "shell/housekeeping.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
@@ -53,6 +54,11 @@ MainWindow::MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent)
     setGeometry(50, 50, 1284, 797);
     createRegions();
     startUp();
+}
+
+void MainWindow::fitToScreen(const QRect &available, const QMargins &frame)
+{
+    setGeometry(layout::fitToScreen(geometry(), available, frame));
 }
 
 MainWindow::~MainWindow()
@@ -279,6 +285,10 @@ void MainWindow::setAutoSave(bool on)
 void MainWindow::addTip(QWidget *control, const QString &tip)
 {
     m_tips.insert(control, tip);
+    // A button that shows only a picture says what it does beside the
+    // pointer as well.
+    if (auto *button = qobject_cast<QAbstractButton *>(control); button && button->text().isEmpty())
+        button->setToolTip(tip);
     control->setMouseTracking(true);
     control->installEventFilter(this);
     if (auto *area = qobject_cast<QTextEdit *>(control)) {
@@ -304,8 +314,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             if (mouse->button() == Qt::LeftButton) {
                 if (auto *annotations = service<FieldAnnotations>())
                     annotations->hideEnlargedPicture();
-            } else if (mouse->button() == Qt::RightButton)
+            } else if (mouse->button() == Qt::RightButton && !m_surface->childAt(mouse->position().toPoint())) {
+                // Only the window's own background: a press that a control
+                // under the pointer left unhandled comes up here as well.
                 menu(QStringLiteral("打开窗口"))->popup(mouse->globalPosition().toPoint());
+            }
         } else if (type == QEvent::MouseButtonDblClick) {
             emit backgroundDoubleClicked();
         } else if (type == QEvent::Resize) {

@@ -75,6 +75,10 @@ public:
     // opened once the event loop runs, with the window up for the save
     // question or an error.
     void openWhenStarted(const QString &path);
+    // The window within a screen's free area (frame: the window system's
+    // border around it): as designed where that fits, otherwise as large as
+    // fits and moved inside.
+    void fitToScreen(const QRect &available, const QMargins &frame = {});
 
     // The steps of the start-up sequence in the order they ran.
     const QList<int> &startUpSteps() const { return m_startUpSteps; }

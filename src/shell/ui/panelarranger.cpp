@@ -405,7 +405,9 @@ bool PanelArranger::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton
-        && m_panels.value(watched, Panel::Editor) == Panel::Fields && m_panels.contains(watched)) {
+        && m_panels.value(watched, Panel::Editor) == Panel::Fields && m_panels.contains(watched)
+        && !static_cast<QWidget *>(watched)->childAt(mouse->position().toPoint())) {
+        // The frame itself, not a press a control inside it left unhandled.
         if (QMenu *menu = m_window.menu(QStringLiteral("界面操作")))
             menu->popup(mouse->globalPosition().toPoint());
         return true;

@@ -617,7 +617,13 @@ void TestMonitorWindow::inputMethodEventsRunOnePassPerCommit()
 void TestMonitorWindow::captionModeWithNothingBeforeTheCaret()
 {
     Fixture f;
+    auto *list = f.child<QListWidget>(u"字段库列表框");
+    f.window.service<AuxiliaryPanel>()->showPage(AuxiliaryPanel::FieldLibrary);
+    const auto items = list->findItems(QStringLiteral("人物描写"), Qt::MatchExactly);
+    QVERIFY(!items.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
     f.child<QRadioButton>(u"段选框")->setChecked(true);
+    f.window.editor()->setFocus();
     f.type(QStringLiteral("笑"));
     QVERIFY(!f.boxText().isEmpty());
     QTest::keyClick(f.window.editor(), Qt::Key_Backspace);

@@ -8,7 +8,10 @@
 #include "testrundir.h"
 #include "testworkbench.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QTextEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -64,6 +67,7 @@ private slots:
     void tickingAnEntryPicksIt();
     void saveBeforeChoosing();
     void settingsOfAnotherPack();
+    void insertIntoTheChapter();
 };
 
 void TestTemplatePanel::openSamplePackAndGenerate()
@@ -266,6 +270,30 @@ void TestTemplatePanel::settingsOfAnotherPack()
     f.control<QPlainTextEdit>(u"设定表内容框")->setPlainText(QStringLiteral("段誉"));
     f.click(u"保存钮");
     QVERIFY(f.dir.get("\\moban\\m\\" + kSample + g(u"\\cause\\@01主角-@.m")).contains(g(u"1=段誉")));
+}
+
+void TestTemplatePanel::insertIntoTheChapter()
+{
+    Fixture f;
+    f.bench.window().show();
+    QTextEdit *editor = f.bench.editor();
+    editor->setPlainText(QStringLiteral("甲乙"));
+    QTextCursor caret = editor->textCursor();
+    caret.setPosition(1);
+    editor->setTextCursor(caret);
+    // Nothing generated yet: nothing goes in.
+    f.click(u"插入正文按钮");
+    QCOMPARE(editor->toPlainText(), QStringLiteral("甲乙"));
+    QCOMPARE(f.bench.description, QStringLiteral("没有生成的内容可以插入"));
+
+    f.control<QPlainTextEdit>(u"集合模版生成")->setPlainText(QStringLiteral("一段\n两行"));
+    QApplication::clipboard()->setText(QStringLiteral("剪贴板"));
+    f.click(u"插入正文按钮");
+    QCOMPARE(editor->toPlainText(), QStringLiteral("甲一段\n两行乙"));
+    QCOMPARE(editor->textCursor().position(), 6);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("剪贴板"));
+    editor->undo();
+    QCOMPARE(editor->toPlainText(), QStringLiteral("甲乙"));
 }
 
 QTEST_MAIN(TestTemplatePanel)
