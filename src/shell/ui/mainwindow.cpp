@@ -27,6 +27,8 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace wensi::shell {
 
 namespace {
@@ -157,6 +159,7 @@ void MainWindow::createEditorFrame()
     m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
     m_editor->setGeometry(layout::editorInFrame(editorFrame->size(), m_barSize));
     m_editor->viewport()->installEventFilter(this);
+    editorFrame->installEventFilter(this);
     connect(m_editor, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         menu(QStringLiteral("编辑框右键"))->popup(m_editor->mapToGlobal(pos));
     });
@@ -186,6 +189,12 @@ void MainWindow::placeChrome()
 {
     // The toolbar lies on the work surface at its top, under the menu bar,
     // so that panel coordinates are those of the surface.
+    // Captions under the pictures where the surface is wide enough for every
+    // button, the pictures alone (their captions as tips) otherwise: no
+    // button is put away behind the toolbar's extension.
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    if (m_toolbar->sizeHint().width() > m_surface->width())
+        m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolbar->setGeometry(0, 0, m_surface->width(), m_toolbar->sizeHint().height());
 }
 
@@ -193,6 +202,20 @@ void MainWindow::placeBackdrop()
 {
     if (m_backdrop)
         m_backdrop->place(layout::backdropFor(geometry()));
+}
+
+layout::ButtonBarSize MainWindow::buttonBarSize() const
+{
+    // The large bar where the editor frame is wide enough for all of it,
+    // the small one otherwise, so that no button lies beyond the frame.
+    if (m_barSize != layout::ButtonBarSize::Large)
+        return m_barSize;
+    const QWidget *editorFrame = frame(QStringLiteral("编辑框的外形框"));
+    int right = 0;
+    for (const buttonbar::Button &b : buttonbar::buttons())
+        right = std::max(right, buttonbar::geometry(b, layout::ButtonBarSize::Large).right() + 4);
+    return editorFrame && editorFrame->width() > 0 && editorFrame->width() < right ? layout::ButtonBarSize::Small
+                                                                                 : m_barSize;
 }
 
 void MainWindow::setButtonBarSize(layout::ButtonBarSize size)
@@ -205,15 +228,16 @@ void MainWindow::layOutButtonBar()
 {
     m_arranger->fitEditor();
     for (const buttonbar::Button &b : buttonbar::buttons())
-        m_barButtons.value(b.name)->setGeometry(buttonbar::geometry(b, m_barSize));
+        m_barButtons.value(b.name)->setGeometry(buttonbar::geometry(b, buttonBarSize()));
+    m_laidOutBarSize = buttonBarSize();
     loadButtonBarPictures();
 }
 
 void MainWindow::loadButtonBarPictures()
 {
     for (const buttonbar::Button &b : buttonbar::buttons()) {
-        m_barButtons.value(b.name)->setPictures(buttonbar::picturePath(m_runDir.root(), m_barSize, b.normal),
-                                                buttonbar::picturePath(m_runDir.root(), m_barSize, b.second));
+        m_barButtons.value(b.name)->setPictures(buttonbar::picturePath(m_runDir.root(), buttonBarSize(), b.normal),
+                                                buttonbar::picturePath(m_runDir.root(), buttonBarSize(), b.second));
     }
 }
 
@@ -329,6 +353,12 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             // The menu bar above the surface changed height.
             m_arranger->placeBarrier();
         }
+    } else if (watched == frame(QStringLiteral("编辑框的外形框")) && type == QEvent::Resize) {
+        if (buttonBarSize() != m_laidOutBarSize)
+            QTimer::singleShot(0, this, [this] {
+                if (m_arranger)
+                    layOutButtonBar();
+            });
     } else if (watched == m_nameLabel && type == QEvent::MouseButtonDblClick) {
         setButtonBarSize(m_barSize == layout::ButtonBarSize::Large ? layout::ButtonBarSize::Small
                                                                     : layout::ButtonBarSize::Large);

@@ -90,7 +90,9 @@ public:
     PanelArranger *arranger() const { return m_arranger; }
     KeyColour *keyColour() const { return m_keyColour; }
 
-    layout::ButtonBarSize buttonBarSize() const { return m_barSize; }
+    // The size chosen, or the small bar while the editor frame is too
+    // narrow for the large one.
+    layout::ButtonBarSize buttonBarSize() const;
     void setButtonBarSize(layout::ButtonBarSize size);
 
     // Shows the auxiliary panel on tab i of 下类选择夹, or hides it.
@@ -165,6 +167,7 @@ private:
     QHash<QObject *, QString> m_tips;
     document::DocumentController *m_document = nullptr;
     layout::ButtonBarSize m_barSize = layout::ButtonBarSize::Large;
+    layout::ButtonBarSize m_laidOutBarSize = layout::ButtonBarSize::Large;
     bool m_shutDown = false;
     QList<int> m_startUpSteps;
     QList<QIcon> m_worksIcons;

@@ -52,8 +52,9 @@ void StatusBar::placeFields()
         const int frame = 2 * label->frameWidth() + 4;
         const QString sample = i < qsizetype(std::size(kSamples)) && !kSamples[i].isEmpty() ? kSamples[i] : table.at(i).initial;
         int width = qMax(table.at(i).width, metrics.horizontalAdvance(sample) + frame);
-        if (i == m_fields.size() - 1)
-            width = qMax(width, m_row->width() - left);
+        // The description: the rest of the row, once the row has a width.
+        if (i == m_fields.size() - 1 && m_row->width() > 0)
+            width = qMax(metrics.horizontalAdvance(table.at(i).initial), m_row->width() - left);
         label->setGeometry(left, 0, width, height);
         left += width + 2;
     }

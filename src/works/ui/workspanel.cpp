@@ -189,7 +189,7 @@ void WorksPanel::buildPanel(QWidget *frame)
             &QPushButton::clicked, this, &WorksPanel::saveFormat);
     connect(button(frame, u"目录格式删除按钮", QStringLiteral("删\n格\n式"), QRect(3, y + 72, 24, 60)),
             &QPushButton::clicked, this, &WorksPanel::deleteFormat);
-    QPushButton *newChapter = button(frame, u"新章节按钮", QStringLiteral("新\n章\n节"), QRect(3, y + 144, 24, 60));
+    QPushButton *newChapter = button(frame, u"新章节按钮", QStringLiteral("新\n章"), QRect(3, y + 136, 24, 40));
     m_workbench.addTip(newChapter, QStringLiteral("在激活的作品里建立下一章并打开"));
     connect(newChapter, &QPushButton::clicked, this, &WorksPanel::newChapter);
 

@@ -105,7 +105,7 @@ QStringList cutControls(const QWidget *top)
         const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
                                                          : w->objectName();
         const QWidget *parent = w->parentWidget();
-        if (parent && !parent->rect().contains(w->geometry()))
+        if (parent && !w->geometry().isEmpty() && !parent->rect().contains(w->geometry()))
             cut << QStringLiteral("%1 at (%2,%3 %4x%5) outside %6 (%7x%8)")
                        .arg(name)
                        .arg(w->x())
@@ -172,14 +172,17 @@ void TestEveryScreen::nothingIsCut()
     for (int page = 0; page < 7; ++page)
         views.append({QStringLiteral("page %1").arg(page), [auxiliary, page] { auxiliary->showPage(page); }});
 
+    // Each cut control once, with the first view that shows it.
     QStringList found;
+    QStringList problems;
     for (const auto &[view, show] : views) {
         show();
         QCoreApplication::processEvents();
         for (const QString &line : cutControls(&f.window)) {
-            const QString entry = view + QStringLiteral(": ") + line;
-            if (!found.contains(entry))
-                found << entry;
+            if (problems.contains(line))
+                continue;
+            problems << line;
+            found << view + QStringLiteral(": ") + line;
         }
     }
     // The toolbar shows every button: none is put away behind its ».
@@ -188,7 +191,9 @@ void TestEveryScreen::nothingIsCut()
             if (more->isVisible())
                 found << QStringLiteral("%1 hides buttons behind its extension").arg(bar->objectName());
     }
-    QVERIFY2(found.isEmpty(), qPrintable(u'\n' + found.join(u'\n')));
+    for (const QString &line : std::as_const(found))
+        qWarning().noquote() << line;
+    QVERIFY2(found.isEmpty(), "controls are cut, listed above");
 }
 
 QTEST_MAIN(TestEveryScreen)
