@@ -24,7 +24,13 @@ public:
 
     void setField(StatusField field, const QString &text) override;
     QString field(StatusField field) const override;
-    void addToStatusBar(QWidget *widget) override { addPermanentWidget(widget); }
+    void addToStatusBar(QWidget *widget) override
+    {
+        // A little room on both sides, so that the last character is not
+        // drawn against the window's edge.
+        widget->setContentsMargins(4, 0, 8, 0);
+        addPermanentWidget(widget);
+    }
     QLabel *label(int index) const { return m_fields.value(index); }
 
 protected:
