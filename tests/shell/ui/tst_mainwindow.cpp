@@ -338,10 +338,17 @@ void TestMainWindow::bottomTabsOpenTheAuxiliaryPanel()
     auto *strip = f.child<QTabBar>(u"下类选择夹");
     QWidget *aux = f.frame(u"第二辅助外形框");
     const int statusTop = f.window.statusBar()->geometry().top();
-    QCOMPARE(strip->y(), statusTop - 23 - f.child(u"主窗口背景")->y());
+    // 23 pixels above the status bar, or higher where the tabs are taller
+    // than that in the font on screen: never cut by the status bar.
+    const int surfaceBottom = statusTop - f.child(u"主窗口背景")->y();
+    QCOMPARE(strip->y(), std::min(surfaceBottom - 23, surfaceBottom - strip->height()));
     QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(4).center());
     QVERIFY(aux->isVisible());
-    QCOMPARE(aux->geometry(), QRect(0, f.size().height() - 260, f.size().width(), 180));
+    // As the layout places it, taller upwards where a page needs it.
+    const QRect designed(0, f.size().height() - 260, f.size().width(), 180);
+    QCOMPARE(aux->geometry().bottom(), designed.bottom());
+    QCOMPARE(aux->width(), designed.width());
+    QVERIFY(aux->height() >= 180);
     QCOMPARE(f.child<QTabWidget>(u"第二辅助选择夹")->currentIndex(), 4);
     QCOMPARE(strip->y(), aux->y() - 23);
     QCOMPARE(f.frame(u"编辑框的外形框")->height(), f.size().height() - 345);
