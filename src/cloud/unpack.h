@@ -22,7 +22,8 @@ struct UnpackResult
 };
 
 // Unpacks the ZIP archive at archive into folder (which exists). Entry
-// names are GBK bytes as stored, "/" or "\" separating folders; an entry
+// names are GBK bytes as stored, or UTF-8 where the entry says so (the flag
+// of bit 11), "/" or "\" separating folders; an entry
 // whose path would leave folder (absolute, "..", a drive), a link, or one
 // that is neither file nor folder is refused. An archive whose entries
 // would expand beyond the limits writes nothing. progress(done, total) is
