@@ -152,8 +152,12 @@ Failure fetchTemplatePack(Http &http, const Gbk &code, const QString &folder, co
     if (!writeFileAtomically(archive, reply.body)) {
         outcome = Failure::WriteFailed;
     } else {
-        const UnpackResult unpacked = unpackArchive(archive, folder, {}, progress);
-        if (unpacked.outcome == UnpackOutcome::NotAnArchive)
+        UnpackLimits limits;
+        limits.cancelled = bounds.cancelled;
+        const UnpackResult unpacked = unpackArchive(archive, folder, limits, progress);
+        if (unpacked.outcome == UnpackOutcome::Cancelled)
+            outcome = Failure::Cancelled;
+        else if (unpacked.outcome == UnpackOutcome::NotAnArchive)
             outcome = Failure::NotAnArchive;
         else if (unpacked.outcome == UnpackOutcome::TooLarge)
             outcome = Failure::ArchiveTooLarge;

@@ -64,8 +64,8 @@ ScrambledPack fetchScrambledPack(Http &http, const QByteArray &url, const RunDir
 
 // A template pack: the archive of code fetched and unpacked into folder.
 // The folder is made only once an archive has come, and a folder made here
-// is taken away again when the archive cannot be unpacked, so that no empty
-// folder passes for a pack. progress(done, total) after each entry.
+// is taken away again when the archive cannot be unpacked or the download
+// is cancelled, so that no empty or partial folder passes for a pack. progress(done, total) after each entry.
 Failure fetchTemplatePack(Http &http, const Gbk &code, const QString &folder, const Bounds &bounds = {},
                           const std::function<void(int, int)> &progress = {});
 

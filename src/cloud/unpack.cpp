@@ -150,7 +150,12 @@ UnpackResult unpackArchive(const QString &archive, const QString &folder, const 
                 char buffer[65536];
                 zip_int64_t got = 0;
                 bool ok = true;
+                bool cancelled = false;
                 while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0) {
+                    if (limits.cancelled && limits.cancelled->load()) {
+                        cancelled = true;
+                        break;
+                    }
                     inflated += got;
                     if (inflated > limits.totalBytes) {
                         ok = false;
@@ -159,6 +164,12 @@ UnpackResult unpackArchive(const QString &archive, const QString &folder, const 
                     out.write(buffer, got);
                 }
                 out.close();
+                if (cancelled) {
+                    out.remove();
+                    zip_fclose(entry);
+                    result.outcome = UnpackOutcome::Cancelled;
+                    return result;
+                }
                 if (!ok) {
                     out.remove();
                     zip_fclose(entry);

@@ -182,6 +182,22 @@ private slots:
         QVERIFY(filesBelow(out).isEmpty());
     }
 
+    // A cancelled unpack stops within the entry it is writing and leaves no
+    // part of it.
+    void cancelled()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("p.zip"));
+        QVERIFY(writeArchive(archive, {{"a.txt", QByteArray(200000, 'a')}}));
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        const std::atomic_bool stop = true;
+        UnpackLimits limits;
+        limits.cancelled = &stop;
+        QCOMPARE(unpackArchive(archive, out, limits).outcome, UnpackOutcome::Cancelled);
+        QVERIFY(filesBelow(out).isEmpty());
+    }
+
     void notAnArchive_data()
     {
         QTest::addColumn<QByteArray>("bytes");
