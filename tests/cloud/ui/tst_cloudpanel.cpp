@@ -665,6 +665,30 @@ private slots:
         QVERIFY(!QFileInfo::exists(s.dir.path("\\tmp\\xu001")));
     }
 
+    // A pack of which some files did not come is listed (its other files
+    // serve, the failed ones keep any earlier copy), and the message names
+    // the files that failed.
+    void aPartlyFailedContinuationPack()
+    {
+        test::FakeServer server(test::FakeServer::Mode::Page, "ta::他来了\r\n");
+        routeSignIn(server);
+        server.route("/-.txt", test::FakeServer::Mode::Page, "ta\r\nwu\r\nye");
+        server.route("/wu.txt", test::FakeServer::Mode::Close);
+        server.route("/ye.txt", test::FakeServer::Mode::Page);
+        Setup s(server.siteRoot());
+        QVERIFY(s.dir.put("\\tmp\\xu001\\wu.txt", "wu::旧的"));
+        signIn(s, QStringLiteral("tester"), QStringLiteral("pw"));
+        s.dialogs.shown.clear();
+        s.c<QLineEdit>(u"续写类型框")->setText(QStringLiteral("xu001"));
+        QTest::mouseClick(s.c<QPushButton>(u"云续写载入按钮"), Qt::LeftButton);
+        QTRY_COMPARE(s.c<QListWidget>(u"续写类型列表框")->count(), 1);
+        QCOMPARE(s.dialogs.messages(),
+                 QStringList{QStringLiteral("错误|续写包“xu001”有 2 个文件没有下载成功（服务器没有回复就断开了连接）：wu、ye。"
+                                            "这些文件原有的内容保留不变。")});
+        QCOMPARE(s.dir.get("\\tmp\\xu001\\wu.txt"), QByteArray("wu::旧的"));
+        QCOMPARE(filesBelow(s.dir.path("\\tmp\\xu001")), (QStringList{QStringLiteral("ta.txt"), QStringLiteral("wu.txt")}));
+    }
+
     void undoRightAfterStartEmptiesTheBox()
     {
         Setup s(m_server->siteRoot());
