@@ -1,5 +1,7 @@
 #include "store.h"
 
+#include "schema.h"
+
 #include <QAtomicInteger>
 #include <QLoggingCategory>
 #include <QSqlError>
@@ -35,20 +37,6 @@ thread_local ThreadConnections threadConnections;
 
 QAtomicInteger<int> storeCounter;
 
-const char *const kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS accounts (name BLOB PRIMARY KEY, digest TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS account_packs (id INTEGER PRIMARY KEY, name BLOB NOT NULL, type TEXT NOT NULL, "
-    "pack BLOB NOT NULL, UNIQUE (name, type, pack))",
-    "CREATE TABLE IF NOT EXISTS welcome_packs (id INTEGER PRIMARY KEY, type TEXT NOT NULL, pack BLOB NOT NULL, "
-    "UNIQUE (type, pack))",
-    "CREATE TABLE IF NOT EXISTS catalogue (id INTEGER PRIMARY KEY, type TEXT NOT NULL, series BLOB NOT NULL, "
-    "description BLOB NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS catalogue_by_series ON catalogue (type, series)",
-    "CREATE TABLE IF NOT EXISTS annotations (id INTEGER PRIMARY KEY, first BLOB NOT NULL, key BLOB NOT NULL, "
-    "caption BLOB NOT NULL, text BLOB NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS annotations_by_key ON annotations (key)",
-};
-
 // Binds GBK bytes as a blob: a QByteArray is one already, but say so.
 QVariant blob(const QByteArray &bytes)
 {
@@ -57,15 +45,17 @@ QVariant blob(const QByteArray &bytes)
 
 bool isUniqueViolation(const QSqlQuery &query)
 {
+    // SQLite's extended codes, PostgreSQL's SQLSTATE.
     return query.lastError().nativeErrorCode() == QLatin1String("2067")
+        || query.lastError().nativeErrorCode() == QLatin1String("23505")
         || query.lastError().nativeErrorCode() == QLatin1String("1555")
         || query.lastError().databaseText().contains(QLatin1String("UNIQUE"));
 }
 
 } // namespace
 
-Store::Store(QString databasePath)
-    : m_path(std::move(databasePath))
+Store::Store(DatabaseLocation location)
+    : m_location(std::move(location))
     , m_connectionPrefix(QStringLiteral("wensi-server-%1-").arg(storeCounter.fetchAndAddRelaxed(1)))
 {
 }
@@ -92,14 +82,12 @@ QSqlDatabase Store::connection() const
     const QString name = m_connectionPrefix + QString::number(quintptr(QThread::currentThreadId()), 16);
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name, false);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(m_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    QSqlDatabase db = addConnection(m_location, name);
     threadConnections.names.push_back(name);
     // Only logged here: any thread may be the first to open, and the error
     // text belongs to open(), which the main thread calls.
     if (!db.open())
-        qCWarning(lcStore) << "cannot open the library database" << m_path << db.lastError().text();
+        qCWarning(lcStore) << "cannot open the library database" << m_location.display() << db.lastError().text();
     return db;
 }
 
@@ -110,16 +98,13 @@ bool Store::open()
         m_error = db.lastError().text();
         return false;
     }
-    QSqlQuery query(db);
-    // The log lets a reader go on while an admin verb writes.
-    query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    for (const char *statement : kSchema) {
-        if (!query.exec(QString::fromLatin1(statement))) {
-            m_error = query.lastError().text();
-            return false;
-        }
+    if (!isPostgreSQL()) {
+        // The log lets a reader go on while an admin verb writes.
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
-    return true;
+    m_error = migrateSchema(db, isPostgreSQL());
+    return m_error.isEmpty();
 }
 
 Store::Added Store::addAccount(const Gbk &name, const QByteArray &digest)
@@ -139,8 +124,10 @@ Store::Added Store::addAccount(const Gbk &name, const QByteArray &digest)
     }
     // A new account starts with the welcome packs.
     QSqlQuery welcome(db);
-    welcome.prepare(QStringLiteral("INSERT OR IGNORE INTO account_packs (name, type, pack) "
-                                   "SELECT ?, type, pack FROM welcome_packs ORDER BY id"));
+    // PostgreSQL cannot tell the type of a bare parameter in a select list.
+    welcome.prepare(QStringLiteral("INSERT INTO account_packs (name, type, pack) SELECT %1, type, pack "
+                                   "FROM welcome_packs WHERE true ORDER BY id ON CONFLICT DO NOTHING")
+                        .arg(isPostgreSQL() ? QStringLiteral("CAST(? AS BYTEA)") : QStringLiteral("?")));
     welcome.addBindValue(blob(name));
     if (!welcome.exec()) {
         qCWarning(lcStore) << "cannot give a new account its packs:" << welcome.lastError().text();
@@ -190,7 +177,8 @@ QList<Gbk> Store::accounts() const
 {
     QList<Gbk> names;
     QSqlQuery query(connection());
-    if (query.exec(QStringLiteral("SELECT name FROM accounts ORDER BY rowid")))
+    if (query.exec(isPostgreSQL() ? QStringLiteral("SELECT name FROM accounts ORDER BY id")
+                                  : QStringLiteral("SELECT name FROM accounts ORDER BY rowid")))
         while (query.next())
             names.append(query.value(0).toByteArray());
     return names;
@@ -299,6 +287,131 @@ QList<Annotation> Store::annotations(const Gbk &first, const Gbk &key) const
         while (query.next())
             found.append({query.value(0).toByteArray(), query.value(1).toByteArray(), query.value(2).toByteArray()});
     return found;
+}
+
+qint64 Store::accountCount() const
+{
+    QSqlQuery query(connection());
+    if (query.exec(QStringLiteral("SELECT count(*) FROM accounts")) && query.next())
+        return query.value(0).toLongLong();
+    return -1;
+}
+
+std::optional<QString> Store::setting(const QString &key) const
+{
+    QSqlQuery query(connection());
+    query.prepare(QStringLiteral("SELECT value FROM settings WHERE key = ?"));
+    query.addBindValue(key);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return query.value(0).toString();
+}
+
+bool Store::setSetting(const QString &key, const QString &value)
+{
+    QSqlQuery query(connection());
+    query.prepare(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) "
+                                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value"));
+    query.addBindValue(key);
+    query.addBindValue(value);
+    return query.exec();
+}
+
+QList<std::pair<QString, QString>> Store::settings() const
+{
+    QList<std::pair<QString, QString>> all;
+    QSqlQuery query(connection());
+    if (query.exec(QStringLiteral("SELECT key, value FROM settings ORDER BY key")))
+        while (query.next())
+            all.append({query.value(0).toString(), query.value(1).toString()});
+    return all;
+}
+
+std::optional<qint64> Store::countEvent(const QString &kind, const QString &address, qint64 slot)
+{
+    QSqlDatabase db = connection();
+    qint64 hits = 0;
+    {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("INSERT INTO rate_counts (kind, address, slot, hits) VALUES (?, ?, ?, 1) "
+                                     "ON CONFLICT (kind, address, slot) DO UPDATE SET hits = rate_counts.hits + 1 "
+                                     "RETURNING hits"));
+        query.addBindValue(kind);
+        query.addBindValue(address.isNull() ? QStringLiteral("") : address);  // never NULL
+        query.addBindValue(slot);
+        if (!query.exec() || !query.next()) {
+            qCWarning(lcStore) << "cannot count a request:" << query.lastError().text();
+            return std::nullopt;
+        }
+        hits = query.value(0).toLongLong();
+    }
+    if (hits == 1) {
+        // The first of this address in a new slot: earlier slots of every
+        // address are done with.
+        QSqlQuery old(db);
+        old.prepare(QStringLiteral("DELETE FROM rate_counts WHERE kind = ? AND slot < ?"));
+        old.addBindValue(kind);
+        old.addBindValue(slot);
+        old.exec();
+    }
+    return hits;
+}
+
+QString Store::copyFrom(const Store &source)
+{
+    QSqlDatabase from = source.connection();
+    QSqlDatabase to = connection();
+    if (!from.isOpen() || !to.isOpen())
+        return QStringLiteral("a database is not open");
+    {
+        QSqlQuery count(to);
+        if (!count.exec(QStringLiteral("SELECT (SELECT count(*) FROM accounts) + (SELECT count(*) FROM catalogue) "
+                                       "+ (SELECT count(*) FROM annotations) + (SELECT count(*) FROM welcome_packs)"))
+            || !count.next())
+            return QStringLiteral("cannot read the target: ") + count.lastError().text();
+        if (count.value(0).toLongLong() != 0)
+            return QStringLiteral("the target database holds a library already; copy into an empty one");
+    }
+    if (!to.transaction())
+        return QStringLiteral("cannot start a transaction: ") + to.lastError().text();
+    auto fail = [&to](const QString &what) {
+        to.rollback();
+        return what;
+    };
+    for (int t = 0; t < kCopiedTableCount; ++t) {
+        const TableColumns &table = kCopiedTables[t];
+        const QString columns = QString::fromLatin1(table.columns);
+        const qsizetype width = columns.count(u',') + 1;
+        QSqlQuery read(from);
+        read.setForwardOnly(true);
+        const char *order = source.isPostgreSQL() && QByteArray(table.order) == "rowid" ? "id" : table.order;
+        if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                           .arg(columns, QString::fromLatin1(table.table), QString::fromLatin1(order))))
+            return fail(QStringLiteral("cannot read %1: %2").arg(QString::fromLatin1(table.table), read.lastError().text()));
+        QSqlQuery write(to);
+        QStringList marks;
+        for (qsizetype i = 0; i < width; ++i)
+            marks.append(QStringLiteral("?"));
+        write.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(QString::fromLatin1(table.table), columns, marks.join(u',')));
+        while (read.next()) {
+            for (qsizetype i = 0; i < width; ++i)
+                write.bindValue(int(i), read.value(int(i)));
+            if (!write.exec())
+                return fail(QStringLiteral("cannot write %1: %2")
+                                .arg(QString::fromLatin1(table.table), write.lastError().text()));
+        }
+        if (isPostgreSQL() && table.hasIdentity) {
+            // New rows go on after the copied ids.
+            QSqlQuery sequence(to);
+            if (!sequence.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                                              "COALESCE((SELECT max(id) FROM %1), 0) + 1, false)")
+                                   .arg(QString::fromLatin1(table.table))))
+                return fail(QStringLiteral("cannot move the ids of %1 on: %2")
+                                .arg(QString::fromLatin1(table.table), sequence.lastError().text()));
+        }
+    }
+    return to.commit() ? QString() : QStringLiteral("cannot commit the copy: ") + to.lastError().text();
 }
 
 } // namespace wensi::server

@@ -1,6 +1,7 @@
 #include "server/library.h"
 
 #include "gbkliteral.h"
+#include "testpostgres.h"
 #include "testserver.h"
 
 #include <QRegularExpression>
@@ -35,9 +36,10 @@ struct Fixture
 {
     QTemporaryDir dir;
     QByteArray code;
+    QStringList serverArgs = test::testDatabaseArgs();
     Fixture()
     {
-        Library library(dir.path());
+        Library library(dir.path(), test::freshTestDatabase());
         QVERIFY(library.open());
         QVERIFY(library.addAccount(g(u"张三"), &code).isEmpty());
         QVERIFY(library.grant(g(u"张三"), "zi", "zi001").isEmpty());
@@ -98,7 +100,11 @@ class TestServerHttp : public QObject
 {
     Q_OBJECT
 
+public:
+    ~TestServerHttp() override { delete test::testPostgres(); }
+
 private slots:
+    void initTestCase();
     void answersTheProtocol();
     void rawRequests_data();
     void rawRequests();
@@ -108,10 +114,21 @@ private slots:
     void logsEachRequestOnOneLineAndStopsOnTerm();
 };
 
+void TestServerHttp::initTestCase()
+{
+    if (!test::TestPostgres::wanted())
+        return;
+    if (test::TestPostgres::binDir().isEmpty())
+        QSKIP("PostgreSQL (initdb, pg_ctl) is not installed");
+    test::testPostgres() = new test::TestPostgres;
+    const QString failed = test::testPostgres()->start();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+}
+
 void TestServerHttp::answersTheProtocol()
 {
     Fixture f;
-    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path());
+    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs);
     QVERIFY(server.isRunning());
     // Nobody beyond this machine, unless --listen says so.
     QVERIFY(server.siteRoot().startsWith("http://127.0.0.1:"));
@@ -166,7 +183,7 @@ void TestServerHttp::rawRequests()
     QFETCH(QByteArray, status);
     QFETCH(QByteArray, body);
     Fixture f;
-    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path());
+    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs);
     QVERIFY(server.isRunning());
     const QByteArray answer = exchange(server.port(), request);
     if (status.isEmpty()) {
@@ -182,7 +199,7 @@ void TestServerHttp::rawRequests()
 void TestServerHttp::manyClientsAtOnce()
 {
     Fixture f;
-    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path());
+    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs);
     QVERIFY(server.isRunning());
     const QByteArray name = pct(g(u"张三"));
     const QByteArray digestUrl = server.baseUrl() + "id_qu_end.php?qu=" + name + "&id=" + name + "_sn&lei=cc";
@@ -212,7 +229,7 @@ void TestServerHttp::manyClientsAtOnce()
 void TestServerHttp::aStalledClientHoldsNoOneUp()
 {
     Fixture f;
-    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path());
+    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs);
     QVERIFY(server.isRunning());
     // Half a request line, then nothing.
     QTcpSocket stalled;
@@ -231,7 +248,7 @@ void TestServerHttp::aStalledClientHoldsNoOneUp()
 void TestServerHttp::registersThroughTheForm()
 {
     Fixture f;
-    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path());
+    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs);
     QVERIFY(server.isRunning());
     QNetworkAccessManager net;
     QVERIFY(fetch(net, server.siteRoot() + "wensi_zu.php").contains("<form"));
@@ -251,7 +268,7 @@ void TestServerHttp::registersThroughTheForm()
 
     net.clearConnectionCache();
     QCOMPARE(server.stop(), 0);
-    TestServer closed(QStringLiteral(WENSI_SERVER), f.dir.path(), {QStringLiteral("--no-registration")});
+    TestServer closed(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs + QStringList{QStringLiteral("--no-registration")});
     QVERIFY(closed.isRunning());
     QVERIFY(!fetch(net, closed.siteRoot() + "wensi_zu.php").contains("<form"));
     net.clearConnectionCache();
@@ -260,7 +277,7 @@ void TestServerHttp::registersThroughTheForm()
 void TestServerHttp::logsEachRequestOnOneLineAndStopsOnTerm()
 {
     Fixture f;
-    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path());
+    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs);
     QVERIFY(server.isRunning());
     QNetworkAccessManager net;
     fetch(net, server.baseUrl() + "id_qu.php?qu=zi_1&id=zi&lei=cc_biao");
