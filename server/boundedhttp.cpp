@@ -131,6 +131,21 @@ public:
         }
     }
 
+    void drain(size_t maxBytes, int maxMs)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+        size_t total = 0;
+        while (total < maxBytes) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !waitFor(m_sock, POLLIN, int(left.count())))
+                return;
+            const ssize_t n = ::recv(m_sock, m_buffer, sizeof(m_buffer), 0);
+            if (n <= 0 && errno != EINTR)
+                return;
+            total += size_t(std::max<ssize_t>(n, 0));
+        }
+    }
+
 private:
     // Counts the bytes about to be handed out; returns how many of them
     // belong to the head or come before its end (the rest waits for the
@@ -197,7 +212,11 @@ bool BoundedServer::process_and_close_socket(socket_t sock)
     const int readMs = int(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000);
     const int writeMs = int(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000);
     HeadCountingStream stream(sock, m_limits, readMs, writeMs);
-    const std::function<void(httplib::Request &)> noSetup;
+    // Called by the library once a request line and its headers are read;
+    // after a request that never got there, the stream's place is unknown
+    // and the connection ends.
+    bool parsed = false;
+    const std::function<void(httplib::Request &)> onParsed = [&parsed](httplib::Request &) { parsed = true; };
     bool ok = false;
     for (size_t left = keep_alive_max_count_; left > 0 && is_running(); --left) {
         // Wait for the next request a while, in slices, so that a stopping
@@ -211,12 +230,18 @@ bool BoundedServer::process_and_close_socket(socket_t sock)
         stream.startRequest();
         bool closed = false;
         tlRefusingHead = false;
-        ok = process_request(stream, left == 1, closed, noSetup);
+        parsed = false;
+        ok = process_request(stream, left == 1, closed, onParsed);
         if (stream.overLimit()) {
             stream.sendAll(kRefusal, sizeof(kRefusal) - 1);
+            // Closed with unread bytes, the connection would be reset and
+            // the client might lose the answer: what follows is read and
+            // dropped, within bounds, first.
+            ::shutdown(sock, SHUT_WR);
+            stream.drain(1024 * 1024, 1000);
             break;
         }
-        if (!ok || closed)
+        if (!ok || closed || !parsed)
             break;
     }
     tlRefusingHead = false;

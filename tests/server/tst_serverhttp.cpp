@@ -108,6 +108,7 @@ private slots:
     void answersTheProtocol();
     void rawRequests_data();
     void rawRequests();
+    void everyHeadOnAConnectionIsBounded();
     void manyClientsAtOnce();
     void aStalledClientHoldsNoOneUp();
     void registersThroughTheForm();
@@ -165,7 +166,21 @@ void TestServerHttp::rawRequests_data()
                                               << QByteArray("414") << QByteArray("<");
     QTest::newRow("a header above the limit")
         << "GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + QByteArray(9000, 'a') + "\r\nConnection: close\r\n\r\n"
-        << QByteArray("") << QByteArray("");
+        << QByteArray("431") << QByteArray("<");
+    QByteArray headers;
+    for (int i = 0; i < 98; ++i)
+        headers += "X-" + QByteArray::number(i) + ": " + QByteArray(150, 'v') + "\r\n";
+    const QByteArray catalogue = "GET /wensi_user/id_qu.php?qu=zi_1&id=zi&lei=cc_biao HTTP/1.1\r\n";
+    QTest::newRow("a hundred headers") << catalogue + headers + "Host: x\r\nConnection: close\r\n\r\n"
+                                       << QByteArray("200") << QByteArray("0001zi001");
+    QTest::newRow("a hundred and one headers") << catalogue + headers + "X-a: b\r\nHost: x\r\nConnection: close\r\n\r\n"
+                                               << QByteArray("431") << QByteArray("<");
+    QByteArray large;
+    for (int i = 0; i < 40; ++i)
+        large += "X-" + QByteArray::number(i) + ": " + QByteArray(1000, 'v') + "\r\n";
+    QTest::newRow("headers above the total size") << catalogue + large + "Host: x\r\nConnection: close\r\n\r\n"
+                                                  << QByteArray("431") << QByteArray("<");
+
     QTest::newRow("a form body above the limit")
         << "POST /wensi_zu.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: "
            "application/x-www-form-urlencoded\r\nContent-Length: 100000\r\n\r\nname="
@@ -194,6 +209,39 @@ void TestServerHttp::rawRequests()
     }
     QVERIFY2(answer.startsWith("HTTP/1.1 " + status), answer.left(200).constData());
     QVERIFY2(bodyOf(answer).startsWith(body), answer.left(400).constData());
+}
+
+// The bound holds for each request of a kept-alive connection, and against
+// a flood of headers that is not read to its end.
+void TestServerHttp::everyHeadOnAConnectionIsBounded()
+{
+    Fixture f;
+    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs);
+    QVERIFY(server.isRunning());
+    const QByteArray catalogue = "GET /wensi_user/id_qu.php?qu=zi_1&id=zi&lei=cc_biao HTTP/1.1\r\nHost: x\r\n";
+    QByteArray flood;
+    for (int i = 0; i < 20000; ++i)
+        flood += "X: " + QByteArray::number(i) + "\r\n";
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(socket.waitForConnected(10000));
+    socket.write(catalogue + "\r\n" + catalogue + flood + "\r\n");
+    QByteArray answer;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(20000))
+        answer += socket.readAll();
+    answer += socket.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(300).constData());
+    const qsizetype second = answer.indexOf("HTTP/1.1 ", 10);
+    QVERIFY2(second > 0 && answer.mid(second).startsWith("HTTP/1.1 431"), answer.constData());
+    QVERIFY(bodyOf(answer.mid(second)).startsWith('<'));
+    QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+
+    // The server goes on, and logs the refusal as what it answered.
+    QNetworkAccessManager net;
+    QVERIFY(fetch(net, server.baseUrl() + "id_qu.php?qu=zi_1&id=zi&lei=cc_biao").startsWith("0001zi001"));
+    net.clearConnectionCache();
+    QCOMPARE(server.stop(), 0);
+    QVERIFY2(server.log().contains(" 431 "), server.log().constData());
 }
 
 void TestServerHttp::manyClientsAtOnce()
@@ -285,7 +333,7 @@ void TestServerHttp::logsEachRequestOnOneLineAndStopsOnTerm()
     net.clearConnectionCache();
     QCOMPARE(server.stop(), 0);
     const QList<QByteArray> lines = server.log().trimmed().split('\n');
-    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.size() == 2, server.log().constData());
     QVERIFY2(lines.at(0).contains(" 127.0.0.1 GET /wensi_user/id_qu.php?qu=zi_1&id=zi&lei=cc_biao 200 "), lines.at(0).constData());
     // Bytes outside printable ASCII are written as %XY: one request, one line.
     QVERIFY2(lines.at(1).contains("/cc_data_zi/quan/%CC%EC%0a"), lines.at(1).constData());
