@@ -87,7 +87,11 @@ QString migrateSchema(QSqlDatabase &db, bool postgres)
     // SQLite: IMMEDIATE takes the write lock now, not at the first write.
     if (!run(postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
         return failed(QStringLiteral("cannot start the schema update"));
-    if (postgres && !run(QStringLiteral("SELECT pg_advisory_xact_lock(7310221)")))
+    // The lock makes instances started together take turns; the notices of
+    // "IF NOT EXISTS" are no news.
+    if (postgres
+        && (!run(QStringLiteral("SELECT pg_advisory_xact_lock(7310221)"))
+            || !run(QStringLiteral("SET LOCAL client_min_messages = warning"))))
         return failed(QStringLiteral("cannot lock the schema"));
     if (!run(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")))
         return failed(QStringLiteral("cannot create the version table"));

@@ -100,12 +100,24 @@ public:
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
 
-    // Empties the database: every table goes, so the next library opened
-    // on it starts from the first schema step.
+    // Empties the database, keeping the tables (the first library opened
+    // on it made them; making them again for every test costs more than the
+    // test).
     bool reset()
     {
         QSqlQuery query(QSqlDatabase::database(QStringLiteral("test-postgres-admin")));
-        return query.exec(QStringLiteral("DROP SCHEMA public CASCADE")) && query.exec(QStringLiteral("CREATE SCHEMA public"));
+        if (!query.exec(QStringLiteral("SELECT to_regclass('public.schema_version') IS NOT NULL")) || !query.next())
+            return false;
+        if (!query.value(0).toBool())
+            return true;
+        query.finish();
+        QStringList tables;
+        if (!query.exec(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public' "
+                                       "AND tablename <> 'schema_version'")))
+            return false;
+        while (query.next())
+            tables.append(query.value(0).toString());
+        return query.exec(QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(tables.join(QStringLiteral(", "))));
     }
 
     // Immediate shutdown, straight to the postmaster: no process is started
