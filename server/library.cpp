@@ -171,6 +171,15 @@ QString Library::servedRoot() const
 
 Reply Library::answer(const Request &request)
 {
+    Store::takeConnectionLost();
+    const Reply reply = answerOnce(request);
+    if (!Store::takeConnectionLost())
+        return reply;
+    return answerOnce(request);
+}
+
+Reply Library::answerOnce(const Request &request)
+{
     const Target target = splitTarget(request.target);
     if (target.path == "/wensi_zu.php" && m_registrationOpen)
         return answerRegistration(request);

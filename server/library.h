@@ -42,6 +42,8 @@ public:
     // No file above this size is served.
     static constexpr qint64 kMaxServedFile = qint64(64) * 1024 * 1024;
 
+    // A request that met a connection to the database that had gone (the
+    // server restarted) is answered again on a new one.
     Reply answer(const Request &request);
 
     // Admin verbs. Each returns an empty text when done, else what was
@@ -69,6 +71,7 @@ public:
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
 private:
+    Reply answerOnce(const Request &request);
     Limits currentLimits() const;
     // nullopt: the request may go on; else the reply that refuses it.
     std::optional<Reply> overLimit(const QString &kind, const QString &address, qint64 limit, qint64 window,

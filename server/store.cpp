@@ -4,12 +4,14 @@
 
 #include <QAtomicInteger>
 #include <QLoggingCategory>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcStore, "wensi.server")
@@ -37,6 +39,25 @@ thread_local ThreadConnections threadConnections;
 
 QAtomicInteger<int> storeCounter;
 
+// Runs a query. When it fails because the database server went away (a
+// restart, a cut connection: no SQLSTATE, or one of the connection and
+// shutdown classes), the connection is closed, so that the next use on this
+// thread opens a new one instead of failing for ever.
+thread_local bool tlConnectionLost = false;
+
+bool run(QSqlQuery &query, const QString &statement = {})
+{
+    const bool ok = statement.isEmpty() ? query.exec() : query.exec(statement);
+    if (!ok && query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+        const QString state = query.lastError().nativeErrorCode();
+        if (state.isEmpty() || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))) {
+            const_cast<QSqlDriver *>(query.driver())->close();
+            tlConnectionLost = true;
+        }
+    }
+    return ok;
+}
+
 // Binds GBK bytes as a blob: a QByteArray is one already, but say so.
 QVariant blob(const QByteArray &bytes)
 {
@@ -53,6 +74,11 @@ bool isUniqueViolation(const QSqlQuery &query)
 }
 
 } // namespace
+
+bool Store::takeConnectionLost()
+{
+    return std::exchange(tlConnectionLost, false);
+}
 
 Store::Store(DatabaseLocation location)
     : m_location(std::move(location))
@@ -80,8 +106,12 @@ Store::~Store()
 QSqlDatabase Store::connection() const
 {
     const QString name = m_connectionPrefix + QString::number(quintptr(QThread::currentThreadId()), 16);
-    if (QSqlDatabase::contains(name))
-        return QSqlDatabase::database(name, false);
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen() && !db.open())
+            qCWarning(lcStore) << "cannot reopen the library database" << m_location.display() << db.lastError().text();
+        return db;
+    }
     QSqlDatabase db = addConnection(m_location, name);
     threadConnections.names.push_back(name);
     // Only logged here: any thread may be the first to open, and the error
@@ -115,7 +145,7 @@ Store::Added Store::addAccount(const Gbk &name, const QByteArray &digest)
     query.prepare(QStringLiteral("INSERT INTO accounts (name, digest) VALUES (?, ?)"));
     query.addBindValue(blob(name));
     query.addBindValue(QString::fromLatin1(digest));
-    if (!query.exec()) {
+    if (!run(query)) {
         const bool exists = isUniqueViolation(query);
         if (!exists)
             qCWarning(lcStore) << "cannot add an account:" << query.lastError().text();
@@ -129,7 +159,7 @@ Store::Added Store::addAccount(const Gbk &name, const QByteArray &digest)
                                    "FROM welcome_packs WHERE true ORDER BY id ON CONFLICT DO NOTHING")
                         .arg(isPostgreSQL() ? QStringLiteral("CAST(? AS BYTEA)") : QStringLiteral("?")));
     welcome.addBindValue(blob(name));
-    if (!welcome.exec()) {
+    if (!run(welcome)) {
         qCWarning(lcStore) << "cannot give a new account its packs:" << welcome.lastError().text();
         db.rollback();
         return Added::Failed;
@@ -143,7 +173,7 @@ bool Store::setDigest(const Gbk &name, const QByteArray &digest)
     query.prepare(QStringLiteral("UPDATE accounts SET digest = ? WHERE name = ?"));
     query.addBindValue(QString::fromLatin1(digest));
     query.addBindValue(blob(name));
-    return query.exec() && query.numRowsAffected() == 1;
+    return run(query) && query.numRowsAffected() == 1;
 }
 
 bool Store::removeAccount(const Gbk &name)
@@ -156,7 +186,7 @@ bool Store::removeAccount(const Gbk &name)
     QSqlQuery account(db);
     account.prepare(QStringLiteral("DELETE FROM accounts WHERE name = ?"));
     account.addBindValue(blob(name));
-    if (!packs.exec() || !account.exec() || account.numRowsAffected() != 1) {
+    if (!run(packs) || !run(account) || account.numRowsAffected() != 1) {
         db.rollback();
         return false;
     }
@@ -168,7 +198,7 @@ std::optional<QByteArray> Store::digestOf(const Gbk &name) const
     QSqlQuery query(connection());
     query.prepare(QStringLiteral("SELECT digest FROM accounts WHERE name = ?"));
     query.addBindValue(blob(name));
-    if (!query.exec() || !query.next())
+    if (!run(query) || !query.next())
         return std::nullopt;
     return query.value(0).toString().toLatin1();
 }
@@ -177,7 +207,7 @@ QList<Gbk> Store::accounts() const
 {
     QList<Gbk> names;
     QSqlQuery query(connection());
-    if (query.exec(isPostgreSQL() ? QStringLiteral("SELECT name FROM accounts ORDER BY id")
+    if (run(query, isPostgreSQL() ? QStringLiteral("SELECT name FROM accounts ORDER BY id")
                                   : QStringLiteral("SELECT name FROM accounts ORDER BY rowid")))
         while (query.next())
             names.append(query.value(0).toByteArray());
@@ -193,7 +223,7 @@ Store::Added Store::grant(const Gbk &name, const QByteArray &type, const Gbk &pa
     query.addBindValue(blob(name));
     query.addBindValue(QString::fromLatin1(type));
     query.addBindValue(blob(pack));
-    if (query.exec())
+    if (run(query))
         return Added::Done;
     return isUniqueViolation(query) ? Added::Exists : Added::Failed;
 }
@@ -205,7 +235,7 @@ bool Store::revoke(const Gbk &name, const QByteArray &type, const Gbk &pack)
     query.addBindValue(blob(name));
     query.addBindValue(QString::fromLatin1(type));
     query.addBindValue(blob(pack));
-    return query.exec() && query.numRowsAffected() > 0;
+    return run(query) && query.numRowsAffected() > 0;
 }
 
 QList<Gbk> Store::packsOf(const Gbk &name, const QByteArray &type) const
@@ -215,7 +245,7 @@ QList<Gbk> Store::packsOf(const Gbk &name, const QByteArray &type) const
     query.prepare(QStringLiteral("SELECT pack FROM account_packs WHERE name = ? AND type = ? ORDER BY id"));
     query.addBindValue(blob(name));
     query.addBindValue(QString::fromLatin1(type));
-    if (query.exec())
+    if (run(query))
         while (query.next())
             packs.append(query.value(0).toByteArray());
     return packs;
@@ -227,7 +257,7 @@ Store::Added Store::addWelcomePack(const QByteArray &type, const Gbk &pack)
     query.prepare(QStringLiteral("INSERT INTO welcome_packs (type, pack) VALUES (?, ?)"));
     query.addBindValue(QString::fromLatin1(type));
     query.addBindValue(blob(pack));
-    if (query.exec())
+    if (run(query))
         return Added::Done;
     return isUniqueViolation(query) ? Added::Exists : Added::Failed;
 }
@@ -236,7 +266,7 @@ QList<std::pair<QByteArray, Gbk>> Store::welcomePacks() const
 {
     QList<std::pair<QByteArray, Gbk>> packs;
     QSqlQuery query(connection());
-    if (query.exec(QStringLiteral("SELECT type, pack FROM welcome_packs ORDER BY id")))
+    if (run(query, QStringLiteral("SELECT type, pack FROM welcome_packs ORDER BY id")))
         while (query.next())
             packs.append({query.value(0).toString().toLatin1(), query.value(1).toByteArray()});
     return packs;
@@ -249,7 +279,7 @@ bool Store::addCatalogueLine(const QByteArray &type, const Gbk &series, const Gb
     query.addBindValue(QString::fromLatin1(type));
     query.addBindValue(blob(series));
     query.addBindValue(blob(description));
-    return query.exec();
+    return run(query);
 }
 
 QList<Gbk> Store::catalogue(const QByteArray &type, const Gbk &series) const
@@ -259,7 +289,7 @@ QList<Gbk> Store::catalogue(const QByteArray &type, const Gbk &series) const
     query.prepare(QStringLiteral("SELECT description FROM catalogue WHERE type = ? AND series = ? ORDER BY id"));
     query.addBindValue(QString::fromLatin1(type));
     query.addBindValue(blob(series));
-    if (query.exec())
+    if (run(query))
         while (query.next())
             lines.append(query.value(0).toByteArray());
     return lines;
@@ -273,7 +303,7 @@ bool Store::addAnnotation(const Gbk &first, const Annotation &annotation)
     query.addBindValue(blob(annotation.key));
     query.addBindValue(blob(annotation.caption));
     query.addBindValue(blob(annotation.text));
-    return query.exec();
+    return run(query);
 }
 
 QList<Annotation> Store::annotations(const Gbk &first, const Gbk &key) const
@@ -283,7 +313,7 @@ QList<Annotation> Store::annotations(const Gbk &first, const Gbk &key) const
     query.prepare(QStringLiteral("SELECT key, caption, text FROM annotations WHERE first = ? AND key = ? ORDER BY id"));
     query.addBindValue(blob(first));
     query.addBindValue(blob(key));
-    if (query.exec())
+    if (run(query))
         while (query.next())
             found.append({query.value(0).toByteArray(), query.value(1).toByteArray(), query.value(2).toByteArray()});
     return found;
@@ -292,7 +322,7 @@ QList<Annotation> Store::annotations(const Gbk &first, const Gbk &key) const
 qint64 Store::accountCount() const
 {
     QSqlQuery query(connection());
-    if (query.exec(QStringLiteral("SELECT count(*) FROM accounts")) && query.next())
+    if (run(query, QStringLiteral("SELECT count(*) FROM accounts")) && query.next())
         return query.value(0).toLongLong();
     return -1;
 }
@@ -302,7 +332,7 @@ std::optional<QString> Store::setting(const QString &key) const
     QSqlQuery query(connection());
     query.prepare(QStringLiteral("SELECT value FROM settings WHERE key = ?"));
     query.addBindValue(key);
-    if (!query.exec() || !query.next())
+    if (!run(query) || !query.next())
         return std::nullopt;
     return query.value(0).toString();
 }
@@ -314,14 +344,14 @@ bool Store::setSetting(const QString &key, const QString &value)
                                  "ON CONFLICT (key) DO UPDATE SET value = excluded.value"));
     query.addBindValue(key);
     query.addBindValue(value);
-    return query.exec();
+    return run(query);
 }
 
 QList<std::pair<QString, QString>> Store::settings() const
 {
     QList<std::pair<QString, QString>> all;
     QSqlQuery query(connection());
-    if (query.exec(QStringLiteral("SELECT key, value FROM settings ORDER BY key")))
+    if (run(query, QStringLiteral("SELECT key, value FROM settings ORDER BY key")))
         while (query.next())
             all.append({query.value(0).toString(), query.value(1).toString()});
     return all;
@@ -339,7 +369,7 @@ std::optional<qint64> Store::countEvent(const QString &kind, const QString &addr
         query.addBindValue(kind);
         query.addBindValue(address.isNull() ? QStringLiteral("") : address);  // never NULL
         query.addBindValue(slot);
-        if (!query.exec() || !query.next()) {
+        if (!run(query) || !query.next()) {
             qCWarning(lcStore) << "cannot count a request:" << query.lastError().text();
             return std::nullopt;
         }
@@ -352,7 +382,7 @@ std::optional<qint64> Store::countEvent(const QString &kind, const QString &addr
         old.prepare(QStringLiteral("DELETE FROM rate_counts WHERE kind = ? AND slot < ?"));
         old.addBindValue(kind);
         old.addBindValue(slot);
-        old.exec();
+        run(old);
     }
     return hits;
 }
@@ -365,7 +395,7 @@ QString Store::copyFrom(const Store &source)
         return QStringLiteral("a database is not open");
     {
         QSqlQuery count(to);
-        if (!count.exec(QStringLiteral("SELECT (SELECT count(*) FROM accounts) + (SELECT count(*) FROM catalogue) "
+        if (!run(count, QStringLiteral("SELECT (SELECT count(*) FROM accounts) + (SELECT count(*) FROM catalogue) "
                                        "+ (SELECT count(*) FROM annotations) + (SELECT count(*) FROM welcome_packs)"))
             || !count.next())
             return QStringLiteral("cannot read the target: ") + count.lastError().text();
@@ -385,7 +415,7 @@ QString Store::copyFrom(const Store &source)
         QSqlQuery read(from);
         read.setForwardOnly(true);
         const char *order = source.isPostgreSQL() && QByteArray(table.order) == "rowid" ? "id" : table.order;
-        if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+        if (!run(read, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                            .arg(columns, QString::fromLatin1(table.table), QString::fromLatin1(order))))
             return fail(QStringLiteral("cannot read %1: %2").arg(QString::fromLatin1(table.table), read.lastError().text()));
         QSqlQuery write(to);
@@ -397,14 +427,14 @@ QString Store::copyFrom(const Store &source)
         while (read.next()) {
             for (qsizetype i = 0; i < width; ++i)
                 write.bindValue(int(i), read.value(int(i)));
-            if (!write.exec())
+            if (!run(write))
                 return fail(QStringLiteral("cannot write %1: %2")
                                 .arg(QString::fromLatin1(table.table), write.lastError().text()));
         }
         if (isPostgreSQL() && table.hasIdentity) {
             // New rows go on after the copied ids.
             QSqlQuery sequence(to);
-            if (!sequence.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+            if (!run(sequence, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
                                               "COALESCE((SELECT max(id) FROM %1), 0) + 1, false)")
                                    .arg(QString::fromLatin1(table.table))))
                 return fail(QStringLiteral("cannot move the ids of %1 on: %2")

@@ -46,6 +46,10 @@ public:
     const DatabaseLocation &location() const { return m_location; }
     QString errorText() const { return m_error; }
 
+    // True once after a query of this thread found the database server
+    // gone; its connection is opened anew at the next use.
+    static bool takeConnectionLost();
+
     enum class Added { Done, Exists, Failed };
 
     Added addAccount(const Gbk &name, const QByteArray &digest);

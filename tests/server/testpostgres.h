@@ -78,17 +78,29 @@ public:
                                                "-c max_connections=150 -c shared_buffers=16MB")
                                     .arg(m_port)
                                     .arg(m_dir.path());
-        if (!run(bin + QStringLiteral("/pg_ctl"),
-                 {QStringLiteral("-D"), data, QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")),
-                  QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"), options,
-                  QStringLiteral("start")},
-                 &out))
+        m_pgCtl = {bin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), data, QStringLiteral("-l"),
+                   m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("-t"),
+                   QStringLiteral("60"), QStringLiteral("-o"), options};
+        if (!run(m_pgCtl.first(), m_pgCtl.mid(1) + QStringList{QStringLiteral("start")}, &out))
             return QStringLiteral("pg_ctl start failed: ") + out + serverLog();
         m_started = true;
         QSqlDatabase admin = server::addConnection(*location(), QStringLiteral("test-postgres-admin"));
         if (!admin.open())
             return QStringLiteral("cannot connect: ") + admin.lastError().text();
         return {};
+    }
+
+    // Stops the server (its clients' connections end) and starts it again.
+    QString restart()
+    {
+        QString out;
+        if (!run(m_pgCtl.first(), m_pgCtl.mid(1) + QStringList{QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")}, &out))
+            return QStringLiteral("pg_ctl stop failed: ") + out;
+        if (!run(m_pgCtl.first(), m_pgCtl.mid(1) + QStringList{QStringLiteral("start")}, &out))
+            return QStringLiteral("pg_ctl start failed: ") + out + serverLog();
+        QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("test-postgres-admin"), false);
+        admin.close();
+        return admin.open() ? QString() : admin.lastError().text();
     }
 
     quint16 port() const { return m_port; }
@@ -160,6 +172,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QStringList m_pgCtl;   // pg_ctl and its options, without the command
     quint16 m_port = 0;
     bool m_started = false;
 };

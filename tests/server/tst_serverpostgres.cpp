@@ -82,6 +82,7 @@ private slots:
     void twoInstancesAnswerAlike();
     void anInstanceKilledDuringRegistrationsLosesNoAcknowledgedAccount();
     void migrateCopiesASqliteLibrary();
+    void answersAgainAfterTheDatabaseRestarts();
     void aPasswordInTheUrlIsRefused();
 
 private:
@@ -303,6 +304,27 @@ void TestServerPostgres::migrateCopiesASqliteLibrary()
     QVERIFY(postgres.addAccount("third", nullptr).isEmpty());
     QCOMPARE(postgres.store().accounts().last(), QByteArray("third"));
     QCOMPARE(postgres.store().packsOf("third", "zi"), QList<Gbk>{g(u"新手字段")});
+}
+
+void TestServerPostgres::answersAgainAfterTheDatabaseRestarts()
+{
+    QCOMPARE(verb({QStringLiteral("catalogue"), QStringLiteral("add"), QStringLiteral("zi"), QStringLiteral("1"),
+                   QStringLiteral("zi001x")}),
+             0);
+    std::unique_ptr<TestServer> server(instance());
+    QVERIFY(server->isRunning());
+    QNetworkAccessManager net;
+    const QByteArray url = server->baseUrl() + "id_qu.php?qu=zi_1&id=zi&lei=cc_biao";
+    QCOMPARE(fetch(net, url).body, QByteArray("0001zi001x"));
+    const QString failed = m_postgres->restart();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    // Every thread of the pool holds a connection that died: each request
+    // that meets one is answered on a new one. New HTTP connections, so
+    // that the requests spread over the pool.
+    for (int i = 0; i < 60; ++i) {
+        net.clearConnectionCache();
+        QCOMPARE(fetch(net, url).body, QByteArray("0001zi001x"));
+    }
 }
 
 void TestServerPostgres::aPasswordInTheUrlIsRefused()
