@@ -361,6 +361,24 @@ std::optional<qint64> Store::countEvent(const QString &kind, const QString &addr
 {
     QSqlDatabase db = connection();
     qint64 hits = 0;
+    // A count lost with a crash of the database server costs nothing: it
+    // need not wait for the log to reach the disk.
+    const bool relaxed = isPostgreSQL() && db.transaction();
+    if (relaxed) {
+        QSqlQuery local(db);
+        run(local, QStringLiteral("SET LOCAL synchronous_commit = off"));
+    }
+    // SQLite: the same, for this connection until the count is done.
+    struct SqliteSync
+    {
+        QSqlDatabase db;
+        bool on;
+        ~SqliteSync()
+        {
+            if (on)
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        }
+    } sqliteSync{db, !isPostgreSQL() && QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = NORMAL"))};
     {
         QSqlQuery query(db);
         query.prepare(QStringLiteral("INSERT INTO rate_counts (kind, address, slot, hits) VALUES (?, ?, ?, 1) "
@@ -371,10 +389,14 @@ std::optional<qint64> Store::countEvent(const QString &kind, const QString &addr
         query.addBindValue(slot);
         if (!run(query) || !query.next()) {
             qCWarning(lcStore) << "cannot count a request:" << query.lastError().text();
+            if (relaxed)
+                db.rollback();
             return std::nullopt;
         }
         hits = query.value(0).toLongLong();
     }
+    if (relaxed)
+        db.commit();
     if (hits == 1) {
         // The first of this address in a new slot: earlier slots of every
         // address are done with.

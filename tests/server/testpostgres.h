@@ -43,7 +43,9 @@ public:
 
     static bool wanted() { return qEnvironmentVariable("WENSI_TEST_DATABASE") == QLatin1String("postgresql"); }
 
-    TestPostgres() = default;
+    // durable: the server's own settings for writes (fsync on), as a
+    // deployment has them; tests go without.
+    explicit TestPostgres(bool durable = false) : m_durable(durable) {}
     ~TestPostgres() { stop(); }
     TestPostgres(const TestPostgres &) = delete;
     TestPostgres &operator=(const TestPostgres &) = delete;
@@ -73,11 +75,12 @@ public:
                   QStringLiteral("-N")},
                  &out))
             return QStringLiteral("initdb failed: ") + out;
-        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
-                                               "-c synchronous_commit=off -c full_page_writes=off "
-                                               "-c max_connections=150 -c shared_buffers=16MB")
+        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c max_connections=150 %3")
                                     .arg(m_port)
-                                    .arg(m_dir.path());
+                                    .arg(m_dir.path(),
+                                         m_durable ? QStringLiteral("-c shared_buffers=128MB")
+                                                   : QStringLiteral("-c fsync=off -c synchronous_commit=off "
+                                                                    "-c full_page_writes=off -c shared_buffers=16MB"));
         m_pgCtl = {bin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), data, QStringLiteral("-l"),
                    m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("-t"),
                    QStringLiteral("60"), QStringLiteral("-o"), options};
@@ -172,6 +175,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    bool m_durable = false;
     QStringList m_pgCtl;   // pg_ctl and its options, without the command
     quint16 m_port = 0;
     bool m_started = false;
