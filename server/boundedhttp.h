@@ -10,7 +10,7 @@ namespace wensi::server {
 struct HeadLimits
 {
     size_t maxBytes = 24 * 1024;   // the whole head
-    size_t maxLineBytes = 8 * 1024 + 64;
+    size_t maxLineBytes = 8190;       // what the library allows, line end aside
     size_t maxHeaders = 100;
 };
 
