@@ -11,6 +11,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -20,12 +22,15 @@ namespace wensi::server {
 
 namespace {
 
-// The connections opened by the current thread, closed when it ends.
+// The connections opened by the current thread, closed when it ends, and
+// the statements prepared on each of them.
 struct ThreadConnections
 {
     std::vector<QString> names;
+    std::map<QString, std::map<QString, std::unique_ptr<QSqlQuery>>> statements;
     ~ThreadConnections()
     {
+        statements.clear();
         for (const QString &name : names) {
             {
                 QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -95,6 +100,7 @@ Store::~Store()
     const auto it = std::find(names.begin(), names.end(), name);
     if (it != names.end()) {
         names.erase(it);
+        threadConnections.statements.erase(name);
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             db.close();
@@ -108,8 +114,12 @@ QSqlDatabase Store::connection() const
     const QString name = m_connectionPrefix + QString::number(quintptr(QThread::currentThreadId()), 16);
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (!db.isOpen() && !db.open())
-            qCWarning(lcStore) << "cannot reopen the library database" << m_location.display() << db.lastError().text();
+        if (!db.isOpen()) {
+            // What was prepared on the closed connection is gone with it.
+            threadConnections.statements.erase(name);
+            if (!db.open())
+                qCWarning(lcStore) << "cannot reopen the library database" << m_location.display() << db.lastError().text();
+        }
         return db;
     }
     QSqlDatabase db = addConnection(m_location, name);
@@ -119,6 +129,31 @@ QSqlDatabase Store::connection() const
     if (!db.open())
         qCWarning(lcStore) << "cannot open the library database" << m_location.display() << db.lastError().text();
     return db;
+}
+
+Store::Statement::~Statement()
+{
+    // Done with: no read transaction stays open on SQLite.
+    m_query->finish();
+}
+
+Store::Statement Store::prepared(const QString &sql) const
+{
+    QSqlDatabase db = connection();
+    auto &cache = threadConnections.statements[db.connectionName()];
+    const auto it = cache.find(sql);
+    if (it != cache.end())
+        return Statement(it->second.get(), nullptr);
+    auto query = std::make_unique<QSqlQuery>(db);
+    if (!query->prepare(sql)) {
+        qCWarning(lcStore) << "cannot prepare a statement:" << query->lastError().text();
+        // Kept by the statement alone: exec() then fails and says why.
+        QSqlQuery *raw = query.get();
+        return Statement(raw, std::move(query));
+    }
+    QSqlQuery *raw = query.get();
+    cache.emplace(sql, std::move(query));
+    return Statement(raw, nullptr);
 }
 
 bool Store::open()
@@ -195,12 +230,11 @@ bool Store::removeAccount(const Gbk &name)
 
 std::optional<QByteArray> Store::digestOf(const Gbk &name) const
 {
-    QSqlQuery query(connection());
-    query.prepare(QStringLiteral("SELECT digest FROM accounts WHERE name = ?"));
-    query.addBindValue(blob(name));
-    if (!run(query) || !query.next())
+    Statement query = prepared(QStringLiteral("SELECT digest FROM accounts WHERE name = ?"));
+    query->bindValue(0, blob(name));
+    if (!run(*query) || !query->next())
         return std::nullopt;
-    return query.value(0).toString().toLatin1();
+    return query->value(0).toString().toLatin1();
 }
 
 QList<Gbk> Store::accounts() const
@@ -241,13 +275,12 @@ bool Store::revoke(const Gbk &name, const QByteArray &type, const Gbk &pack)
 QList<Gbk> Store::packsOf(const Gbk &name, const QByteArray &type) const
 {
     QList<Gbk> packs;
-    QSqlQuery query(connection());
-    query.prepare(QStringLiteral("SELECT pack FROM account_packs WHERE name = ? AND type = ? ORDER BY id"));
-    query.addBindValue(blob(name));
-    query.addBindValue(QString::fromLatin1(type));
-    if (run(query))
-        while (query.next())
-            packs.append(query.value(0).toByteArray());
+    Statement query = prepared(QStringLiteral("SELECT pack FROM account_packs WHERE name = ? AND type = ? ORDER BY id"));
+    query->bindValue(0, blob(name));
+    query->bindValue(1, QString::fromLatin1(type));
+    if (run(*query))
+        while (query->next())
+            packs.append(query->value(0).toByteArray());
     return packs;
 }
 
@@ -285,13 +318,12 @@ bool Store::addCatalogueLine(const QByteArray &type, const Gbk &series, const Gb
 QList<Gbk> Store::catalogue(const QByteArray &type, const Gbk &series) const
 {
     QList<Gbk> lines;
-    QSqlQuery query(connection());
-    query.prepare(QStringLiteral("SELECT description FROM catalogue WHERE type = ? AND series = ? ORDER BY id"));
-    query.addBindValue(QString::fromLatin1(type));
-    query.addBindValue(blob(series));
-    if (run(query))
-        while (query.next())
-            lines.append(query.value(0).toByteArray());
+    Statement query = prepared(QStringLiteral("SELECT description FROM catalogue WHERE type = ? AND series = ? ORDER BY id"));
+    query->bindValue(0, QString::fromLatin1(type));
+    query->bindValue(1, blob(series));
+    if (run(*query))
+        while (query->next())
+            lines.append(query->value(0).toByteArray());
     return lines;
 }
 
@@ -309,13 +341,12 @@ bool Store::addAnnotation(const Gbk &first, const Annotation &annotation)
 QList<Annotation> Store::annotations(const Gbk &first, const Gbk &key) const
 {
     QList<Annotation> found;
-    QSqlQuery query(connection());
-    query.prepare(QStringLiteral("SELECT key, caption, text FROM annotations WHERE first = ? AND key = ? ORDER BY id"));
-    query.addBindValue(blob(first));
-    query.addBindValue(blob(key));
-    if (run(query))
-        while (query.next())
-            found.append({query.value(0).toByteArray(), query.value(1).toByteArray(), query.value(2).toByteArray()});
+    Statement query = prepared(QStringLiteral("SELECT key, caption, text FROM annotations WHERE first = ? AND key = ? ORDER BY id"));
+    query->bindValue(0, blob(first));
+    query->bindValue(1, blob(key));
+    if (run(*query))
+        while (query->next())
+            found.append({query->value(0).toByteArray(), query->value(1).toByteArray(), query->value(2).toByteArray()});
     return found;
 }
 
@@ -350,10 +381,10 @@ bool Store::setSetting(const QString &key, const QString &value)
 QList<std::pair<QString, QString>> Store::settings() const
 {
     QList<std::pair<QString, QString>> all;
-    QSqlQuery query(connection());
-    if (run(query, QStringLiteral("SELECT key, value FROM settings ORDER BY key")))
-        while (query.next())
-            all.append({query.value(0).toString(), query.value(1).toString()});
+    Statement query = prepared(QStringLiteral("SELECT key, value FROM settings ORDER BY key"));
+    if (run(*query))
+        while (query->next())
+            all.append({query->value(0).toString(), query->value(1).toString()});
     return all;
 }
 
@@ -380,20 +411,19 @@ std::optional<qint64> Store::countEvent(const QString &kind, const QString &addr
         }
     } sqliteSync{db, !isPostgreSQL() && QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = NORMAL"))};
     {
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("INSERT INTO rate_counts (kind, address, slot, hits) VALUES (?, ?, ?, 1) "
-                                     "ON CONFLICT (kind, address, slot) DO UPDATE SET hits = rate_counts.hits + 1 "
-                                     "RETURNING hits"));
-        query.addBindValue(kind);
-        query.addBindValue(address.isNull() ? QStringLiteral("") : address);  // never NULL
-        query.addBindValue(slot);
-        if (!run(query) || !query.next()) {
-            qCWarning(lcStore) << "cannot count a request:" << query.lastError().text();
+        Statement query = prepared(QStringLiteral("INSERT INTO rate_counts (kind, address, slot, hits) VALUES (?, ?, ?, 1) "
+                                                  "ON CONFLICT (kind, address, slot) DO UPDATE SET hits = rate_counts.hits + 1 "
+                                                  "RETURNING hits"));
+        query->bindValue(0, kind);
+        query->bindValue(1, address.isNull() ? QStringLiteral("") : address);  // never NULL
+        query->bindValue(2, slot);
+        if (!run(*query) || !query->next()) {
+            qCWarning(lcStore) << "cannot count a request:" << query->lastError().text();
             if (relaxed)
                 db.rollback();
             return std::nullopt;
         }
-        hits = query.value(0).toLongLong();
+        hits = query->value(0).toLongLong();
     }
     if (relaxed)
         db.commit();

@@ -6,8 +6,10 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace wensi::server {
@@ -92,6 +94,23 @@ public:
     QString copyFrom(const Store &source);
 
 private:
+    // A statement prepared once on this thread's connection and kept, so
+    // that PostgreSQL only executes it the next times (one round trip, not
+    // three); finished when it goes.
+    class Statement
+    {
+    public:
+        Statement(QSqlQuery *query, std::unique_ptr<QSqlQuery> owned) : m_query(query), m_owned(std::move(owned)) {}
+        ~Statement();
+        Statement(Statement &&) = default;
+        QSqlQuery &operator*() { return *m_query; }
+        QSqlQuery *operator->() { return m_query; }
+
+    private:
+        QSqlQuery *m_query;
+        std::unique_ptr<QSqlQuery> m_owned;
+    };
+    Statement prepared(const QString &sql) const;
     QSqlDatabase connection() const;
     bool isPostgreSQL() const { return m_location.isPostgreSQL(); }
 

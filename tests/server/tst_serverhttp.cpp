@@ -334,9 +334,14 @@ void TestServerHttp::logsEachRequestOnOneLineAndStopsOnTerm()
     QCOMPARE(server.stop(), 0);
     const QList<QByteArray> lines = server.log().trimmed().split('\n');
     QVERIFY2(lines.size() == 2, server.log().constData());
-    QVERIFY2(lines.at(0).contains(" 127.0.0.1 GET /wensi_user/id_qu.php?qu=zi_1&id=zi&lei=cc_biao 200 "), lines.at(0).constData());
+    // Each request is logged once its answer is sent, so the lines of two
+    // requests may come in either order.
+    const bool inOrder = lines.at(0).contains("/id_qu.php");
+    const QByteArray &first = lines.at(inOrder ? 0 : 1);
+    const QByteArray &second = lines.at(inOrder ? 1 : 0);
+    QVERIFY2(first.contains(" 127.0.0.1 GET /wensi_user/id_qu.php?qu=zi_1&id=zi&lei=cc_biao 200 "), first.constData());
     // Bytes outside printable ASCII are written as %XY: one request, one line.
-    QVERIFY2(lines.at(1).contains("/cc_data_zi/quan/%CC%EC%0a"), lines.at(1).constData());
+    QVERIFY2(second.contains("/cc_data_zi/quan/%CC%EC%0a"), second.constData());
     // The digest a reply carried never reaches the log.
     QVERIFY(!server.log().contains(passwordDigest(f.code)));
 }

@@ -102,6 +102,7 @@ private slots:
     void continuationPackIndexFollowsItsFiles();
     void templateArchiveHasRawGbkNames();
     void scriptRunsVerbsLineByLine();
+    void aWriteElsewhereIsSeenAtOnce();
     void limitsPerAddress_data();
     void limitsPerAddress();
     void accountCapClosesRegistration();
@@ -563,6 +564,32 @@ void TestServerLibrary::scriptRunsVerbsLineByLine()
 
     QCOMPARE(scriptWords(u"a \"b c\"  d\"\"e \"\""_qs), (QStringList{u"a"_qs, u"b c"_qs, u"de"_qs, QString()}));
     QCOMPARE(runAdminVerb(f.library, {u"account"_qs, u"frobnicate"_qs}, out, err, QDir::current()), 2);
+}
+
+// The server's statements are prepared once and kept; none may keep an old
+// view of the database once an admin verb (another connection) wrote.
+void TestServerLibrary::aWriteElsewhereIsSeenAtOnce()
+{
+    Fixture f;
+    const QByteArray code = f.addAccount("reader");
+    QVERIFY(f.library.addCatalogueLine("zi", "1", "zi001a").isEmpty());
+    QVERIFY(f.library.addCatalogueLine("zi", "1", "zi002b").isEmpty());
+    const QByteArray catalogue = "/wensi_user/id_qu.php?qu=zi_1&id=zi&lei=cc_biao";
+    QCOMPARE(f.get(catalogue).body, QByteArray("0001zi001a\r\n0002zi002b"));
+    QCOMPARE(f.recordQuery("reader"), passwordDigest(code));
+
+    Library admin(f.dir.path(), f.library.store().location());
+    QVERIFY(admin.open());
+    QVERIFY(admin.addCatalogueLine("zi", "1", "zi003c").isEmpty());
+    QByteArray fresh;
+    QVERIFY(admin.resetAccount("reader", &fresh).isEmpty());
+    QVERIFY(admin.setSetting(u"signin-limit"_qs, u"1"_qs).isEmpty());
+
+    QCOMPARE(f.get(catalogue).body, QByteArray("0001zi001a\r\n0002zi002b\r\n0003zi003c"));
+    QCOMPARE(f.recordQuery("reader"), QByteArray("<!DOCTYPE html>\r\n<html><head><title>429 Too Many Requests</title></head>"
+                                                 "<body><h1>429 Too Many Requests</h1></body></html>\r\n"));
+    QVERIFY(admin.setSetting(u"signin-limit"_qs, u"0"_qs).isEmpty());
+    QCOMPARE(f.recordQuery("reader"), passwordDigest(fresh));
 }
 
 void TestServerLibrary::limitsPerAddress_data()
