@@ -158,6 +158,10 @@ Store::Statement Store::prepared(const QString &sql) const
 
 bool Store::open()
 {
+    if (isPostgreSQL() && !QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        m_error = QStringLiteral("Qt's PostgreSQL driver is not installed (Debian: libqt6sql6-psql)");
+        return false;
+    }
     QSqlDatabase db = connection();
     if (!db.isOpen()) {
         m_error = db.lastError().text();
