@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace wensi;
 using namespace wensi::server;
 using wensi::test::g;
@@ -333,15 +335,15 @@ void TestServerHttp::logsEachRequestOnOneLineAndStopsOnTerm()
     net.clearConnectionCache();
     QCOMPARE(server.stop(), 0);
     const QList<QByteArray> lines = server.log().trimmed().split('\n');
-    QVERIFY2(lines.size() == 2, server.log().constData());
-    // Each request is logged once its answer is sent, so the lines of two
-    // requests may come in either order.
-    const bool inOrder = lines.at(0).contains("/id_qu.php");
-    const QByteArray &first = lines.at(inOrder ? 0 : 1);
-    const QByteArray &second = lines.at(inOrder ? 1 : 0);
-    QVERIFY2(first.contains(" 127.0.0.1 GET /wensi_user/id_qu.php?qu=zi_1&id=zi&lei=cc_biao 200 "), first.constData());
+    QCOMPARE(lines.size(), 2);
+    // A reply is sent before its line is written, so the two requests' lines
+    // may come in either order.
+    const auto logged = [&lines](const QByteArray &part) {
+        return std::any_of(lines.cbegin(), lines.cend(), [&part](const QByteArray &l) { return l.contains(part); });
+    };
+    QVERIFY2(logged(" 127.0.0.1 GET /wensi_user/id_qu.php?qu=zi_1&id=zi&lei=cc_biao 200 "), server.log().constData());
     // Bytes outside printable ASCII are written as %XY: one request, one line.
-    QVERIFY2(second.contains("/cc_data_zi/quan/%CC%EC%0a"), second.constData());
+    QVERIFY2(logged("/cc_data_zi/quan/%CC%EC%0a"), server.log().constData());
     // The digest a reply carried never reaches the log.
     QVERIFY(!server.log().contains(passwordDigest(f.code)));
 }
