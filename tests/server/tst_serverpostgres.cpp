@@ -189,6 +189,7 @@ void TestServerPostgres::twoInstancesAnswerAlike()
 void TestServerPostgres::anInstanceKilledDuringRegistrationsLosesNoAcknowledgedAccount()
 {
     QCOMPARE(verb({QStringLiteral("setting"), QStringLiteral("set"), QStringLiteral("registration-limit"), QStringLiteral("0")}), 0);
+    QCOMPARE(verb({QStringLiteral("setting"), QStringLiteral("set"), QStringLiteral("signin-limit"), QStringLiteral("0")}), 0);
     QCOMPARE(verb({QStringLiteral("welcome"), QStringLiteral("add"), QStringLiteral("zi"), QStringLiteral("zi001")}), 0);
     std::unique_ptr<TestServer> doomed(instance());
     std::unique_ptr<TestServer> survivor(instance());
@@ -212,12 +213,19 @@ void TestServerPostgres::anInstanceKilledDuringRegistrationsLosesNoAcknowledgedA
         QNetworkReply *reply = inFlight.takeFirst();
         if (!reply->isFinished())
             QVERIFY(QSignalSpy(reply, &QNetworkReply::finished).wait(20000));
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
-            acknowledged.insert(reply->property("name").toByteArray(), accessCodeIn(reply->readAll()));
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
+            const QByteArray name = reply->property("name").toByteArray();
+            const QByteArray code = accessCodeIn(reply->readAll());
+            acknowledged.insert(name, code);
+            // Known to the other instance as soon as it is acknowledged.
+            QCOMPARE(fetch(net, survivor->baseUrl() + recordTarget(name)).body, passwordDigest(code));
+        }
         delete reply;
         sendOne();
     }
     doomed->kill();
+    QVERIFY(survivor->isRunning());
+    QCOMPARE(fetch(net, survivor->baseUrl() + "id_qu.php?qu=zi_1&id=zi&lei=cc_biao").status, 404); // answers: no catalogue
     // The replies that were still on their way are not acknowledgements,
     // but any that did come back before the kill count as ones.
     for (QNetworkReply *reply : inFlight) {
