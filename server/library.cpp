@@ -143,7 +143,9 @@ std::optional<Reply> Library::overLimit(const QString &kind, const QString &addr
 {
     if (limit <= 0)
         return std::nullopt;
-    const auto hits = m_store.countEvent(kind, address, m_clock() / window);
+    // A slot is named by the time its window starts: the names keep their
+    // order when the window's length is changed.
+    const auto hits = m_store.countEvent(kind, address, m_clock() / window * window);
     if (!hits)
         return errorPage(500);
     if (*hits > limit)

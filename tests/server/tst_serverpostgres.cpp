@@ -173,10 +173,11 @@ void TestServerPostgres::twoInstancesAnswerAlike()
     QCOMPARE(fetch(net, a->baseUrl() + targets.at(1)).body, QByteArray("zi::zi001"));
 
     // The limits are counted in the database: two registrations allowed,
-    // one through each instance, and the third refused by either.
-    QCOMPARE(verb({QStringLiteral("setting"), QStringLiteral("set"), QStringLiteral("registration-limit"), QStringLiteral("3")}), 0);
-    // A window of a day: the test does not straddle two of them.
+    // one through each instance, and the third refused by either. A window
+    // of a day, so that the test does not straddle two; the counting starts
+    // afresh with the new window.
     QCOMPARE(verb({QStringLiteral("setting"), QStringLiteral("set"), QStringLiteral("registration-window"), QStringLiteral("86400")}), 0);
+    QCOMPARE(verb({QStringLiteral("setting"), QStringLiteral("set"), QStringLiteral("registration-limit"), QStringLiteral("2")}), 0);
     int refused = 0;
     for (const auto &[server, name] : {std::pair{a.get(), "one"}, std::pair{b.get(), "two"}, std::pair{a.get(), "three"}}) {
         QNetworkReply *r = postRegistration(net, server->siteRoot(), name);
