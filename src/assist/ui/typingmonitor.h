@@ -34,7 +34,11 @@ public:
     // editor's selection never moves and the text does not change.
     Gbk precedingText() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void contentsChanged();
     bool composing() const;
     void countTaskDown();
 
@@ -42,6 +46,8 @@ private:
     MonitorPanel &m_panel;
     QTextEdit *m_editor;
     QTextDocument *m_document;
+    bool m_inInputMethod = false;
+    bool m_changedByInputMethod = false;
 };
 
 // Builds the monitor panel, the task box and the pass. The pass takes the
