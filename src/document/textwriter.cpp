@@ -214,7 +214,7 @@ void TextWriter::capBackups(const QString &path, qint64 size, qint64 cap)
 bool TextWriter::write(const Job &job, qint64 *size)
 {
     const QString text = ChunkedText::join(job.text);
-    const Gbk bytes = encoding::writeText(lineends::fromEditor(text, job.style), job.encoding);
+    const QByteArray bytes = lineends::fromEditor(text, job.style, job.encoding);
     *size = bytes.size();
     return writeText(job.path, bytes);
 }
