@@ -18,7 +18,8 @@
 // middle of the chapter. Targets: p99 at most 8 ms, CPU per key at most
 // twice the bare program's.
 //
-//   bench_keystroke [RUN_DIR]     RUN_DIR holds db/caiji/bench; made when missing
+//   bench_keystroke [RUN_DIR [KB...]]  RUN_DIR holds db/caiji/bench (made when
+//                                      missing); chapter sizes other than the three
 //   bench_keystroke --bare SIZE   (the reference, started by the benchmark)
 #include "keystrokes.h"
 
@@ -28,6 +29,7 @@
 #include "common/gbk.h"
 #include "common/ui/qtdialogs.h"
 #include "document/ui/backuppanel.h"
+#include "document/ui/documentcontroller.h"
 #include "shell/ui/mainwindow.h"
 
 #include <QAction>
@@ -43,6 +45,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -64,6 +67,17 @@ double cpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the event loop for ms milliseconds, sleeping while there is nothing
+// to do (processEvents with a time would spin).
+void idle(qint64 ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(int(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 struct Figures
@@ -94,14 +108,9 @@ Figures typeInto(QWidget *window, const QString &text, const std::function<void(
         settle();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         // The rest of the gap: the event loop idles as it does between keys.
-        const qint64 next = qint64(i + 1) * kGapMs;
-        while (pace.elapsed() < next)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(next - pace.elapsed()));
+        idle(qint64(i + 1) * kGapMs - pace.elapsed());
     }
-    QElapsedTimer tail;
-    tail.start();
-    while (tail.elapsed() < 1500)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    idle(1500);
     const bench::Percentiles p = bench::percentiles(times);
     return {p.p50, p.p99, (cpuSeconds() - cpuBefore) * 1000.0 / kKeys};
 }
@@ -121,7 +130,8 @@ int bare(qsizetype size)
     editor.setPlainText(decode(bench::chapterOfLines(size)));
     editor.show();
     editor.activateWindow();
-    QTest::qWaitForWindowActive(&editor);
+    if (!QTest::qWaitForWindowActive(&editor))
+        return 1;
     editor.setFocus();
     QCoreApplication::processEvents();
     placeCaretInTheMiddle(&editor);
@@ -169,7 +179,10 @@ int main(int argc, char *argv[])
     shell::MainWindow window{RunDir(runDir), dialogs};
     window.show();
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    if (!QTest::qWaitForWindowActive(&window)) {
+        std::printf("the main window did not become active\n");
+        return 1;
+    }
     for (const QString &panel : {QStringLiteral("字段"), QStringLiteral("目录"), QStringLiteral("监控"), QStringLiteral("续写")}) {
         if (QAction *button = window.toolbarAction(panel); button && !button->isChecked())
             button->trigger();
@@ -204,7 +217,13 @@ int main(int argc, char *argv[])
     std::printf("%-22s %9s %9s %11s   %9s %9s %11s   %8s %s\n", "chapter, keys", "p50 ms", "p99 ms", "CPU ms/key", "bare p50",
                 "bare p99", "bare CPU", "CPU x", "target p99 <= 8 ms, CPU <= 2x");
     bool ok = true;
-    for (const qsizetype size : {qsizetype(200) * 1024, qsizetype(5) * 1024 * 1024, qsizetype(20) * 1024 * 1024}) {
+    QList<qsizetype> sizes = {qsizetype(200) * 1024, qsizetype(5) * 1024 * 1024, qsizetype(20) * 1024 * 1024};
+    if (argc > 2) {
+        sizes.clear();
+        for (int i = 2; i < argc; ++i)
+            sizes.append(QByteArray(argv[i]).toLongLong() * 1024);
+    }
+    for (const qsizetype size : sizes) {
         QProcess reference;
         reference.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare"), QString::number(size)});
         reference.waitForFinished(-1);
