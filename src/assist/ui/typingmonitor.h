@@ -35,7 +35,11 @@ public:
     // editor's selection never moves and the text does not change.
     Gbk precedingText() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void contentsChanged();
     bool composing() const;
     void countTaskDown();
 
@@ -44,6 +48,8 @@ private:
     QTextEdit *m_editor;
     QTextDocument *m_document;
     CharacterTally *m_tally;
+    bool m_inInputMethod = false;
+    bool m_changedByInputMethod = false;
 };
 
 // Builds the monitor panel, the task box and the pass. The pass takes the

@@ -11,6 +11,7 @@
 #include "testworkbench.h"
 #include "unicodeliteral.h"
 
+#include <QFile>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,6 +126,10 @@ private slots:
     void captionThatLeavesTheFolderOpensNothing();
     void pickingAFolderFillsNameAndPath();
     void openFolderButtons();
+    void newChapterFollowsTheLastAndOpens_data();
+    void newChapterFollowsTheLastAndOpens();
+    void newChapterNeedsAnActiveWork();
+    void newWorkFromAFolder();
 };
 
 void TstWorksPanel::saveWork_data()
@@ -302,6 +307,78 @@ void TstWorksPanel::openFolderButtons()
     QCOMPARE(f.dialogs.openedFolders.size(), 2);
     QCOMPARE(f.dialogs.openedFolders.at(0), f.folder("night") + u'/');
     QCOMPARE(QDir::cleanPath(f.dialogs.openedFolders.at(1)), f.dir.root() + QStringLiteral("/db/caiji"));
+}
+
+void TstWorksPanel::newChapterFollowsTheLastAndOpens_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("created");
+    QTest::newRow("numbers") << QStringList{u"1"_qs, u"2"_qs} << u"3"_qs;
+    QTest::newRow("arabic, the highest, not the last listed")
+        << QStringList{u"第12章 风起"_qs, u"第9章"_qs} << u"第13章"_qs;
+    QTest::newRow("chinese numerals") << QStringList{u"第十一章"_qs, u"第十二章 青萍"_qs} << u"第十三章"_qs;
+    QTest::newRow("empty folder") << QStringList{} << u"第1章"_qs;
+}
+
+void TstWorksPanel::newChapterFollowsTheLastAndOpens()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, created);
+    Fixture f;
+    f.dir.makeFolder("\\books\\new");
+    for (const QString &file : files)
+        QVERIFY(f.dir.put("\\books\\new\\" + encode(file) + ".txt", encode(file)));
+    QVERIFY(f.dir.put(QByteArray("\\db\\mulu\\") + encode(u"新书"_qs) + ".txt", gbkPath(f.folder("new"))));
+    f.panel->fillWorksList();
+    f.activate(u"新书"_qs);
+    f.click(u"新章节按钮");
+    const QByteArray path = "\\books\\new\\" + encode(created) + ".txt";
+    QVERIFY(QFile::exists(f.dir.path(path)));
+    QCOMPARE(f.dir.get(path), QByteArray());
+    QCOMPARE(f.chapters().constLast(), u"1:"_qs + created);
+    QCOMPARE(f.doc->state().name, created + u".txt"_qs);
+    QCOMPARE(f.editorText(), QString());
+}
+
+void TstWorksPanel::newChapterNeedsAnActiveWork()
+{
+    Fixture f;
+    f.click(u"新章节按钮");
+    QCOMPARE(f.dialogs.messages(), QStringList{u"提示|请先在目录表里激活一个作品。"_qs});
+    // A file of the suggested name that the tree does not show is kept;
+    // the next free name is taken.
+    f.activate(u"长夜"_qs);
+    QVERIFY(f.dir.put("\\books\\night\\3.txt", "kept"));
+    f.panel->activate(encode(u"长夜"_qs)); // the listing now holds 3 as well
+    QVERIFY(f.dir.put("\\books\\night\\4.txt", "kept too"));
+    f.click(u"新章节按钮");
+    QCOMPARE(f.dir.get("\\books\\night\\3.txt"), QByteArray("kept"));
+    QCOMPARE(f.dir.get("\\books\\night\\4.txt"), QByteArray("kept too"));
+    QVERIFY(QFile::exists(f.dir.path("\\books\\night\\5.txt")));
+    QCOMPARE(f.doc->state().name, u"5.txt"_qs);
+}
+
+void TstWorksPanel::newWorkFromAFolder()
+{
+    Fixture f;
+    f.dir.makeFolder("\\books\\third");
+    QVERIFY(f.dir.put("\\books\\third\\1.txt", "x"));
+    f.dialogs.paths.enqueue(f.folder("third"));
+    f.click(u"新作品按钮");
+    QCOMPARE(f.dir.get("\\db\\mulu\\third.txt"), gbkPath(f.folder("third")) + '/');
+    QCOMPARE(f.worksList()->currentItem()->text(), u"third"_qs);
+    QCOMPARE(f.control<QLabel>(u"激活名称标签")->text(), u"third"_qs);
+    QCOMPARE(f.chapters(), QStringList{u"1:1"_qs});
+    // A work of that name with another folder is not replaced.
+    const QByteArray before = f.dir.get(QByteArray("\\db\\mulu\\") + encode(u"长夜"_qs) + ".txt");
+    f.dir.makeFolder(QByteArray("\\elsewhere\\") + encode(u"长夜"_qs));
+    f.dialogs.paths.enqueue(f.dir.root() + u"/elsewhere/长夜"_qs);
+    f.click(u"新作品按钮");
+    QCOMPARE(f.dir.get(QByteArray("\\db\\mulu\\") + encode(u"长夜"_qs) + ".txt"), before);
+    QCOMPARE(f.dialogs.messages().constLast(), u"错误|作品“长夜”已经在目录表里，指向另一个文件夹；没有覆盖。"_qs);
+    // Cancelled: nothing.
+    f.click(u"新作品按钮");
+    QCOMPARE(f.worksList()->count(), 3);
 }
 
 QTEST_MAIN(TstWorksPanel)
