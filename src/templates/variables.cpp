@@ -1,6 +1,7 @@
 #include "variables.h"
 
 #include "expression.h"
+#include "replaceinorder.h"
 #include "tagsources.h"
 #include "templatepack.h"
 
@@ -128,6 +129,14 @@ void VariableSteps::replace(Gbk &w, const Gbk &needle, const Gbk &value, bool al
     w = text::replaceAll(w, needle, value);
 }
 
+void VariableSteps::replaceInOrder(Gbk &w, const Gbk &open, const QList<FirstReplacement> &replacements)
+{
+    if (replacements.isEmpty() || replaceFirstInOrder(w, open, replacements, m_maxSize, &m_stopped))
+        return;
+    for (const FirstReplacement &r : replacements)
+        replace(w, r.needle, r.value);
+}
+
 void VariableSteps::replaceEach(Gbk &w, const Gbk &snapshot, const Gbk &needle, const Gbk &value, bool all)
 {
     const qsizetype n = occurrences(snapshot, needle);
@@ -173,12 +182,17 @@ void VariableSteps::variable(int nn, Gbk &w, const Gbk &snapshot, bool all)
     listTags(tags);
     clearValues();
     QList<Gbk> values;
+    QList<FirstReplacement> replacements;
     for (const Gbk &tag : tags) {
         eventsBeforeStep();
         values.append(pick(m_cause, tag));
         appendValue(values.back());
-        replace(w, tag, values.back(), all);
+        if (all)
+            replace(w, tag, values.back(), all);
+        else
+            replacements.append({tag, values.back()});
     }
+    replaceInOrder(w, '@' + number, replacements);
     if (tags.isEmpty())
         return;
     const Gbk prefix = '%' + number + '%';
@@ -204,12 +218,14 @@ void VariableSteps::increment(Gbk &w)
     listTags(QList<Gbk>(n, kIncrementTag));
     clearValues();
     QList<Gbk> values;
+    QList<FirstReplacement> replacements;
     for (qsizetype k = 0; k < n; ++k) {
         eventsBeforeStep();
         values.append(pick(m_cause, kIncrementTag));
         appendValue(values.back());
-        replace(w, kIncrementTag, values.back());
+        replacements.append({kIncrementTag, values.back()});
     }
+    replaceInOrder(w, kIncrementTag, replacements);
     if (values.isEmpty())
         return;
     const Gbk prefix = QByteArrayLiteral("%00%");

@@ -2,6 +2,7 @@
 
 #include "common/gbk.h"
 #include "common/rundir.h"
+#include "replaceinorder.h"
 
 #include <QList>
 
@@ -73,6 +74,9 @@ public:
 private:
     Gbk pick(const Gbk &folder, const Gbk &name) const;
     void replace(Gbk &w, const Gbk &needle, const Gbk &value, bool all = false);
+    // Makes the replacements one after another, in one pass where that
+    // gives the same text.
+    void replaceInOrder(Gbk &w, const Gbk &open, const QList<FirstReplacement> &replacements);
     // Replaces, in w, one occurrence of needle per occurrence in snapshot.
     void replaceEach(Gbk &w, const Gbk &snapshot, const Gbk &needle, const Gbk &value, bool all = false);
     void removeLeftovers(Gbk &w, const Gbk &snapshot, const Gbk &open, const Gbk &close, bool all = false);

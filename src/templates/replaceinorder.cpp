@@ -1,0 +1,120 @@
+#include "replaceinorder.h"
+
+#include "common/gbktext.h"
+
+#include <cstring>
+
+namespace wensi::templates {
+
+namespace {
+
+// Raw occurrences of open, at any byte, from a position that only moves
+// forward: every byte is looked at about once over the whole pass.
+class OpenScanner
+{
+public:
+    OpenScanner(const Gbk &text, const Gbk &open)
+        : m_text(text)
+        , m_open(open)
+    {
+    }
+
+    // First raw occurrence at or after from; -1 when there is none.
+    qsizetype next(qsizetype from)
+    {
+        if (m_knownFrom >= 0 && m_knownFrom <= from && (m_known < 0 || m_known >= from))
+            return m_known;
+        return scan(from);
+    }
+
+private:
+    qsizetype scan(qsizetype from)
+    {
+        m_knownFrom = from;
+        m_known = -1;
+        if (from + m_open.size() <= m_text.size()) {
+            const void *hit = memmem(m_text.constData() + from, size_t(m_text.size() - from), m_open.constData(),
+                                     size_t(m_open.size()));
+            if (hit)
+                m_known = static_cast<const char *>(hit) - m_text.constData();
+        }
+        return m_known;
+    }
+
+    const Gbk &m_text;
+    const Gbk &m_open;
+    qsizetype m_knownFrom = -1;
+    qsizetype m_known = -1;
+};
+
+bool containsRaw(const Gbk &hay, const Gbk &needle, qsizetype startsBefore)
+{
+    const qsizetype at = hay.indexOf(needle);
+    return at >= 0 && at < startsBefore;
+}
+
+} // namespace
+
+bool endsOnWholeCharacter(const Gbk &text)
+{
+    // A unit in the last three bytes that is a single byte of 0x80 or above
+    // may take the bytes after the text into it.
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype length = unitLength(text, at);
+        if (at + 3 >= text.size() && length == 1 && uchar(text[at]) >= 0x80)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+bool replaceFirstInOrder(Gbk &w, const Gbk &open, const QList<FirstReplacement> &replacements,
+                         qsizetype maxSize, bool *stopped)
+{
+    if (open.isEmpty())
+        return false;
+    for (const FirstReplacement &r : replacements) {
+        if (!r.needle.startsWith(open) || !endsOnWholeCharacter(r.needle) || !endsOnWholeCharacter(r.value))
+            return false;
+    }
+    // The working text is out followed by w from pos; out holds no open, so
+    // a needle's first occurrence lies in w from pos or across the join.
+    Gbk out;
+    out.reserve(w.size());
+    qsizetype pos = 0;
+    qsizetype size = w.size();
+    bool tooLong = false;
+    OpenScanner opens(w, open);
+    const qsizetype edge = open.size() - 1;
+    for (const FirstReplacement &r : replacements) {
+        const qsizetype nextOpen = opens.next(pos);
+        if (nextOpen < 0)
+            continue; // no open left: no needle occurs
+        const qsizetype at = text::find(w, r.needle, pos);
+        if (at < 0)
+            continue;
+        if (at != nextOpen)
+            return false; // an open passed over may be a later needle's
+        if (size - r.needle.size() + r.value.size() > maxSize) {
+            tooLong = true;
+            continue;
+        }
+        out.append(w.constData() + pos, at - pos);
+        const qsizetype after = at + r.needle.size();
+        // An open the value brings in, or one formed with the bytes on
+        // either side of it, could be found by a later needle.
+        const Gbk join = out.right(edge) + r.value + w.mid(after, edge);
+        if (containsRaw(join, open, std::min(out.size(), edge) + r.value.size()))
+            return false;
+        out.append(r.value);
+        pos = after;
+        size += r.value.size() - r.needle.size();
+    }
+    out.append(w.constData() + pos, w.size() - pos);
+    w = out;
+    if (tooLong && stopped)
+        *stopped = true;
+    return true;
+}
+
+} // namespace wensi::templates
