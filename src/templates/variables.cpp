@@ -153,8 +153,17 @@ void VariableSteps::replaceEach(Gbk &w, const Gbk &snapshot, const Gbk &needle, 
 
 void VariableSteps::removeLeftovers(Gbk &w, const Gbk &snapshot, const Gbk &open, const Gbk &close, bool all)
 {
-    for (const Gbk &leftover : findDelimited(snapshot, open, close))
-        replace(w, leftover, {}, all);
+    const QList<Gbk> leftovers = findDelimited(snapshot, open, close);
+    if (all) {
+        for (const Gbk &leftover : leftovers)
+            replace(w, leftover, {}, all);
+        return;
+    }
+    QList<FirstReplacement> removals;
+    removals.reserve(leftovers.size());
+    for (const Gbk &leftover : leftovers)
+        removals.append({leftover, {}});
+    replaceInOrder(w, open, removals);
 }
 
 void VariableSteps::listTags(const QList<Gbk> &tags) const
@@ -346,6 +355,9 @@ void VariableSteps::closingCleanUp(Gbk &w, const Gbk &snapshot)
 {
     for (const Gbk &marker : {kComputedOpen, Gbk("-@")}) {
         const qsizetype count = occurrences(snapshot, marker);
+        // Removing never makes the text longer: no size bound applies.
+        if (replaceFirstInOrder(w, marker, QList<FirstReplacement>(count, {marker, {}}), w.size(), nullptr))
+            continue;
         for (qsizetype i = 0; i < count; ++i) {
             const qsizetype at = text::find(w, marker);
             if (at < 0)

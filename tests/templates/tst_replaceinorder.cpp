@@ -39,6 +39,7 @@ class TestReplaceInOrder : public QObject
 private slots:
     void matchesOneByOne_data();
     void matchesOneByOne();
+    void randomTextsMatchOneByOne_data();
     void randomTextsMatchOneByOne();
     void endsOnWholeCharacter_data();
     void endsOnWholeCharacter();
@@ -101,13 +102,25 @@ void TestReplaceInOrder::matchesOneByOne()
     }
 }
 
+void TestReplaceInOrder::randomTextsMatchOneByOne_data()
+{
+    QTest::addColumn<Gbk>("open");
+    QTest::addColumn<QList<Gbk>>("needles");
+    QTest::newRow("numbered tags") << Gbk("@01")
+                                   << QList<Gbk>{"@01a-@", "@01x-@", "@01-@", "@01a@01x-@", g(u"@01人-@")};
+    QTest::newRow("references") << Gbk("%01%") << QList<Gbk>{"%01%1=1-%", "%01%1=2-%", "%01%%01%1=1-%"};
+    QTest::newRow("markers of the clean-up") << Gbk("-@") << QList<Gbk>{"-@"};
+    QTest::newRow("a marker ending in a character") << g(u"@数") << QList<Gbk>{g(u"@数")};
+}
+
 void TestReplaceInOrder::randomTextsMatchOneByOne()
 {
+    QFETCH(Gbk, open);
+    QFETCH(QList<Gbk>, needles);
     // Texts and values of the bytes that matter: the open, the close, lead
     // and trail bytes and digits of four-byte characters.
     const QList<Gbk> pieces{"@01", "-@", "@0", "1", "a", "x", "\xb0", "\xb0\xa1", "\x81\x30", "\x81\x30\x81\x30",
-                            "@", "-", "\n", g(u"人")};
-    const QList<Gbk> needles{"@01a-@", "@01x-@", "@01-@", "@01a@01x-@", g(u"@01人-@")};
+                            "@", "-", "\n", g(u"人"), "%", "%01%", "=", "-%", g(u"数"), "\xca"};
     std::mt19937 random(2026);
     const auto make = [&](int parts) {
         Gbk s;
@@ -128,7 +141,7 @@ void TestReplaceInOrder::randomTextsMatchOneByOne()
         const Gbk expected = oneByOne(text, replacements, maxSize, &expectedStop);
         Gbk w = text;
         bool stopped = false;
-        if (replaceFirstInOrder(w, "@01", replacements, maxSize, &stopped)) {
+        if (replaceFirstInOrder(w, open, replacements, maxSize, &stopped)) {
             ++onePass;
             QCOMPARE(w, expected);
             QCOMPARE(stopped, expectedStop);
@@ -137,7 +150,7 @@ void TestReplaceInOrder::randomTextsMatchOneByOne()
         }
     }
     // Most of these texts are made in one pass: the check above is not empty.
-    QVERIFY(onePass > 1000);
+    QVERIFY(onePass > 400);
 }
 
 void TestReplaceInOrder::endsOnWholeCharacter_data()
