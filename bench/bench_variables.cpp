@@ -89,13 +89,13 @@ int main(int argc, char *argv[])
             const Gbk templ = repeated(c.head, c.line, size);
             const QString file = dir.filePath(QStringLiteral("t.txt"));
             writeFileAtomically(file, templ);
-            const double floor = bench::bestOf(7, [&] {
+            const double floor = bench::bestOf(9, [&] {
                 QFile f(file);
                 if (f.open(QIODevice::ReadOnly))
                     f.readAll();
             });
             Gbk out;
-            const bench::Runs ours = bench::timeRuns(7, [&] {
+            const bench::Runs ours = bench::timeRuns(5, [&] {
                 VariableSteps steps(runDir, kPack, nullptr, templ.size() * 4);
                 Gbk w = templ;
                 c.run(steps, w);

@@ -117,4 +117,32 @@ bool replaceFirstInOrder(Gbk &w, const Gbk &open, const QList<FirstReplacement> 
     return true;
 }
 
+QHash<Gbk, qsizetype> countReferences(const Gbk &text, const Gbk &prefix)
+{
+    QHash<Gbk, qsizetype> counts;
+    QHash<Gbk, qsizetype> ends; // where the last counted occurrence ends
+    const auto digits = [&text](qsizetype at) {
+        qsizetype end = at;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        return end;
+    };
+    for (qsizetype at = text::find(text, prefix); at >= 0; at = text::find(text, prefix, at + 1)) {
+        const qsizetype k = at + prefix.size();
+        const qsizetype kEnd = digits(k);
+        if (kEnd == k || kEnd >= text.size() || text[kEnd] != '=')
+            continue;
+        const qsizetype lEnd = digits(kEnd + 1);
+        if (lEnd == kEnd + 1 || lEnd + 2 > text.size() || text[lEnd] != '-' || text[lEnd + 1] != '%')
+            continue;
+        const Gbk reference = text.mid(at, lEnd + 2 - at);
+        qsizetype &end = ends[reference];
+        if (counts.contains(reference) && at < end)
+            continue;
+        ++counts[reference];
+        end = lEnd + 2;
+    }
+    return counts;
+}
+
 } // namespace wensi::templates

@@ -2,6 +2,7 @@
 
 #include "common/gbk.h"
 
+#include <QHash>
 #include <QList>
 
 namespace wensi::templates {
@@ -30,5 +31,10 @@ bool replaceFirstInOrder(Gbk &w, const Gbk &open, const QList<FirstReplacement> 
 // Whether text, followed by any bytes, still ends on a character boundary of
 // its own (no lead byte at its end waiting for a trail).
 bool endsOnWholeCharacter(const Gbk &text);
+
+// How often each reference prefix + digits + "=" + digits + "-%" occurs in
+// text, counted as a search from left to right without overlap on whole
+// characters counts it; prefix begins with a single-byte character.
+QHash<Gbk, qsizetype> countReferences(const Gbk &text, const Gbk &prefix);
 
 } // namespace wensi::templates

@@ -137,9 +137,8 @@ void VariableSteps::replaceInOrder(Gbk &w, const Gbk &open, const QList<FirstRep
         replace(w, r.needle, r.value);
 }
 
-void VariableSteps::replaceEach(Gbk &w, const Gbk &snapshot, const Gbk &needle, const Gbk &value, bool all)
+void VariableSteps::replaceEach(Gbk &w, qsizetype n, const Gbk &needle, const Gbk &value, bool all)
 {
-    const qsizetype n = occurrences(snapshot, needle);
     for (qsizetype i = 0; i < n; ++i) {
         replace(w, needle, value, all);
         // Nothing left to replace: the later rounds would find nothing. A
@@ -208,13 +207,16 @@ void VariableSteps::variable(int nn, Gbk &w, const Gbk &snapshot, bool all)
     // A snapshot without the prefix holds no reference: the picks are made
     // all the same, so that a seeded run draws the same numbers either way.
     const bool hasReferences = text::find(snapshot, prefix) >= 0;
+    const QHash<Gbk, qsizetype> counts = hasReferences ? countReferences(snapshot, prefix) : QHash<Gbk, qsizetype>();
     for (qsizetype k = 1; k <= values.size(); ++k) {
         eventsBeforeStep();
         for (int m = 1; m <= kReferences; ++m) {
             const Gbk mk = '=' + Gbk::number(m) + "-%";
             const Gbk value = pick(m_results, prefix + values[k - 1] + mk);
-            if (hasReferences)
-                replaceEach(w, snapshot, prefix + Gbk::number(k) + mk, value, all);
+            if (hasReferences) {
+                const Gbk reference = prefix + Gbk::number(k) + mk;
+                replaceEach(w, counts.value(reference), reference, value, all);
+            }
         }
     }
     removeLeftovers(w, snapshot, prefix, "-%", all);
@@ -239,13 +241,14 @@ void VariableSteps::increment(Gbk &w)
         return;
     const Gbk prefix = QByteArrayLiteral("%00%");
     Gbk counter = values.back();
+    const QHash<Gbk, qsizetype> counts = countReferences(snapshot, prefix);
     for (qsizetype k = 1; k <= values.size(); ++k) {
         for (int l = 1; l <= kReferences; ++l) {
             const Gbk lk = '=' + Gbk::number(l) + "-%";
             const Gbk drawn = pick(m_results, prefix + values[k - 1] + lk);
             const Gbk step = drawn.isEmpty() ? Gbk("1") : drawn;
             const Gbk reference = prefix + Gbk::number(k) + lk;
-            const qsizetype count = occurrences(snapshot, reference);
+            const qsizetype count = counts.value(reference);
             for (qsizetype i = 0; i < count; ++i) {
                 counter = addToCounter(counter, step);
                 replace(w, reference, counter);
@@ -270,8 +273,11 @@ void VariableSteps::computed(Gbk &w)
     if (tags.isEmpty())
         return;
     const Gbk prefix = '%' + kComputedOpen.mid(1) + '%';
-    for (qsizetype j = 1; j <= expressions.size(); ++j)
-        replaceEach(w, snapshot, prefix + Gbk::number(j) + "=0-%", expressions[j - 1]);
+    const QHash<Gbk, qsizetype> counts = countReferences(snapshot, prefix);
+    for (qsizetype j = 1; j <= expressions.size(); ++j) {
+        const Gbk reference = prefix + Gbk::number(j) + "=0-%";
+        replaceEach(w, counts.value(reference), reference, expressions[j - 1]);
+    }
     for (qsizetype k = 1; k <= expressions.size(); ++k) {
         // An expression that had to be stopped would only be stopped again,
         // a second each time: its other references get the empty text at
@@ -279,7 +285,8 @@ void VariableSteps::computed(Gbk &w)
         bool stoppedOnce = false;
         for (int l = 1; l <= kReferences; ++l) {
             const Gbk reference = prefix + Gbk::number(k) + '=' + Gbk::number(l) + "-%";
-            if (text::find(snapshot, reference) < 0)
+            const qsizetype count = counts.value(reference);
+            if (count == 0)
                 continue;
             eventsBeforeStep();
             Gbk value;
@@ -288,7 +295,7 @@ void VariableSteps::computed(Gbk &w)
                 value = ExpressionEvaluator::shared().evaluate(expressions[k - 1], &outcome);
                 stoppedOnce = outcome == ExpressionEvaluator::Outcome::Stopped;
             }
-            replaceEach(w, snapshot, reference, value);
+            replaceEach(w, count, reference, value);
         }
     }
     removeLeftovers(w, snapshot, prefix, "-%");
@@ -312,13 +319,16 @@ void VariableSteps::dependent(Gbk &w)
         return;
     const Gbk prefix = '%' + kDependentList.mid(2, 4) + '%';
     const bool hasReferences = text::find(snapshot, prefix) >= 0;
+    const QHash<Gbk, qsizetype> counts = hasReferences ? countReferences(snapshot, prefix) : QHash<Gbk, qsizetype>();
     for (qsizetype i = 1; i <= entries.size(); ++i) {
         eventsBeforeStep();
         for (int j = 1; j <= kReferences; ++j) {
             const Gbk jk = '=' + Gbk::number(j) + "-%";
             const Gbk value = pick(m_results, prefix + entries[i - 1] + jk);
-            if (hasReferences)
-                replaceEach(w, snapshot, prefix + Gbk::number(i) + jk, value);
+            if (hasReferences) {
+                const Gbk reference = prefix + Gbk::number(i) + jk;
+                replaceEach(w, counts.value(reference), reference, value);
+            }
         }
     }
     removeLeftovers(w, snapshot, prefix, "-%");

@@ -77,8 +77,8 @@ private:
     // Makes the replacements one after another, in one pass where that
     // gives the same text.
     void replaceInOrder(Gbk &w, const Gbk &open, const QList<FirstReplacement> &replacements);
-    // Replaces, in w, one occurrence of needle per occurrence in snapshot.
-    void replaceEach(Gbk &w, const Gbk &snapshot, const Gbk &needle, const Gbk &value, bool all = false);
+    // Replaces, in w, needle n times (its occurrences in the snapshot).
+    void replaceEach(Gbk &w, qsizetype n, const Gbk &needle, const Gbk &value, bool all = false);
     void removeLeftovers(Gbk &w, const Gbk &snapshot, const Gbk &open, const Gbk &close, bool all = false);
     void listTags(const QList<Gbk> &tags) const;
     void clearValues() const;

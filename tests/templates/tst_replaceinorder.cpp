@@ -41,6 +41,7 @@ private slots:
     void matchesOneByOne();
     void randomTextsMatchOneByOne_data();
     void randomTextsMatchOneByOne();
+    void referenceCountsMatchASearch();
     void endsOnWholeCharacter_data();
     void endsOnWholeCharacter();
 };
@@ -151,6 +152,30 @@ void TestReplaceInOrder::randomTextsMatchOneByOne()
     }
     // Most of these texts are made in one pass: the check above is not empty.
     QVERIFY(onePass > 400);
+}
+
+void TestReplaceInOrder::referenceCountsMatchASearch()
+{
+    // Overlapping references, references inside characters, digits that run
+    // on, and a prefix that is a character of its own.
+    const QList<Gbk> pieces{"%01%", "%01%1=1-%", "1=1-%", "%", "1", "12", "=", "-%", "-", "\xb0", "\x81", g(u"数"),
+                            g(u"%数%"), "\n", "0"};
+    const QList<Gbk> prefixes{"%01%", g(u"%数%")};
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        Gbk text;
+        for (int i = 0, n = int(random() % 14); i < n; ++i)
+            text += pieces[random() % pieces.size()];
+        for (const Gbk &prefix : prefixes) {
+            const QHash<Gbk, qsizetype> counts = countReferences(text, prefix);
+            for (const char *k : {"1", "12", "0", "01"}) {
+                for (const char *l : {"1", "12", "0"}) {
+                    const Gbk reference = prefix + Gbk(k) + "=" + Gbk(l) + "-%";
+                    QCOMPARE(counts.value(reference), text::findAll(text, reference).size());
+                }
+            }
+        }
+    }
 }
 
 void TestReplaceInOrder::endsOnWholeCharacter_data()
