@@ -2,6 +2,7 @@
 
 #include "common/gbktext.h"
 
+#include <array>
 #include <cstring>
 
 namespace wensi::templates {
@@ -47,10 +48,24 @@ private:
     qsizetype m_known = -1;
 };
 
-bool containsRaw(const Gbk &hay, const Gbk &needle, qsizetype startsBefore)
+// Whether open occurs, at any byte, in before + value + after at a start
+// within before + value. Short joins are put together without allocating.
+bool joinHasOpen(const Gbk &open, const char *before, qsizetype beforeSize, const Gbk &value, const char *after,
+                 qsizetype afterSize)
 {
-    const qsizetype at = hay.indexOf(needle);
-    return at >= 0 && at < startsBefore;
+    std::array<char, 256> local;
+    Gbk large;
+    const qsizetype size = beforeSize + value.size() + afterSize;
+    char *join = local.data();
+    if (size > qsizetype(local.size())) {
+        large.resize(size);
+        join = large.data();
+    }
+    std::memcpy(join, before, size_t(beforeSize));
+    std::memcpy(join + beforeSize, value.constData(), size_t(value.size()));
+    std::memcpy(join + beforeSize + value.size(), after, size_t(afterSize));
+    const void *hit = memmem(join, size_t(size), open.constData(), size_t(open.size()));
+    return hit && static_cast<const char *>(hit) - join < beforeSize + value.size();
 }
 
 } // namespace
@@ -103,8 +118,10 @@ bool replaceFirstInOrder(Gbk &w, const Gbk &open, const QList<FirstReplacement> 
         const qsizetype after = at + r.needle.size();
         // An open the value brings in, or one formed with the bytes on
         // either side of it, could be found by a later needle.
-        const Gbk join = out.right(edge) + r.value + w.mid(after, edge);
-        if (containsRaw(join, open, std::min(out.size(), edge) + r.value.size()))
+        const qsizetype beforeSize = std::min(out.size(), edge);
+        const qsizetype afterSize = std::min(w.size() - after, edge);
+        if (joinHasOpen(open, out.constData() + out.size() - beforeSize, beforeSize, r.value, w.constData() + after,
+                        afterSize))
             return false;
         out.append(r.value);
         pos = after;
