@@ -102,8 +102,9 @@ int main(int argc, char *argv[])
                 out = w;
             });
             const QByteArray name = QByteArray(c.name) + ", " + QByteArray::number(size >> 10) + " KB";
-            std::printf("%s: %lld bytes in, %lld out, median %.2f ms\n", name.constData(), qlonglong(templ.size()),
-                        qlonglong(out.size()), ours.median);
+            std::printf("%s: %lld lines, %lld bytes in, %lld out, median %.2f ms\n", name.constData(),
+                        qlonglong(templ.size() / c.line.size()), qlonglong(templ.size()), qlonglong(out.size()),
+                        ours.median);
             ok &= bench::report(name.constData(), ours.best, "read the template once", floor, 3.0);
         }
     }
