@@ -11,8 +11,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <algorithm>
-
 namespace wensi::shell {
 
 void MainWindow::createToolbar()
@@ -99,10 +97,6 @@ void MainWindow::toggleToolbarPanel(const QString &text, bool pressed)
         panel->hide();
         return;
     }
-    // The panel drops down below the toolbar, however tall its buttons
-    // make it, and leaves the buttons' lower edge in sight.
-    if (m_toolbar->isVisible() && m_toolbar->parentWidget() == panel->parentWidget())
-        geometry.moveTop(std::max(geometry.top(), m_toolbar->geometry().bottom() + 1));
     panel->setGeometry(geometry);
     panel->raise();
     panel->show();

@@ -155,6 +155,20 @@ bool floatingPanel(const QWidget *w)
     return isSurface(w) || w->objectName() == QStringLiteral("下类选择夹");
 }
 
+// Whether a stretch of a toolbar (in its parent's coordinates) is only its
+// background, clear of every button on it.
+bool coversNoButton(const QWidget *bar, const QRect &stretch)
+{
+    if (!qobject_cast<const QToolBar *>(bar))
+        return false;
+    const QRect inBar = stretch.translated(-bar->pos());
+    for (const QWidget *button : bar->findChildren<const QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (button->isVisible() && button->geometry().intersects(inBar))
+            return false;
+    }
+    return true;
+}
+
 // Visible controls of one parent that cover each other, one line a pair.
 //
 // Two controls overlap when both are visible, neither is a window, their
@@ -169,7 +183,9 @@ bool floatingPanel(const QWidget *w)
 // - the window's floating panels, which the author moves and stacks at
 //   will: any two children of the work surface that are themselves panels
 //   (a surface that holds controls) are free to lie over one another, as
-//   is the tab strip that rides on the auxiliary panel's top edge.
+//   is the tab strip that rides on the auxiliary panel's top edge;
+// - a panel that drops down from the toolbar onto the toolbar's empty
+//   lower margin: only covering one of its buttons counts.
 QStringList overlappingControls(const QWidget *top)
 {
     QStringList found;
@@ -199,6 +215,8 @@ QStringList overlappingControls(const QWidget *top)
                     || (isSurface(b) && b->geometry().contains(a->geometry())))
                     continue;
                 if (floatingPanel(a) && floatingPanel(b))
+                    continue;
+                if (coversNoButton(a, both) || coversNoButton(b, both))
                     continue;
                 found << QStringLiteral("%1 (%2,%3 %4x%5) and %6 (%7,%8 %9x%10) overlap in %11")
                              .arg(name(a))
