@@ -1,8 +1,13 @@
 #include "chapternames.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "common/nativepath.h"
+
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace wensi::works {
 
@@ -220,13 +225,18 @@ std::optional<Gbk> followingName(const Gbk &caption)
 
 NewFile createEmptyFile(const QString &path)
 {
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+    // By the name on disk: a chapter whose name is GBK bytes is there too.
+    const QByteArray native = native::resolve(path);
+    if (native.isEmpty())
+        return NewFile::Failed;
+    struct stat st;
+    if (::lstat(native.constData(), &st) == 0)
         return NewFile::Exists;
-    QFile file(path);
-    // NewOnly: a file that appears meanwhile is not truncated.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return QFileInfo::exists(path) ? NewFile::Exists : NewFile::Failed;
-    return file.flush() ? NewFile::Created : NewFile::Failed;
+    // O_EXCL: a file that appears meanwhile is not truncated.
+    const int fd = ::open(native.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == EEXIST ? NewFile::Exists : NewFile::Failed;
+    return ::close(fd) == 0 ? NewFile::Created : NewFile::Failed;
 }
 
 } // namespace wensi::works

@@ -1,11 +1,11 @@
 #include "typingmonitor.h"
 
+#include "charactertally.h"
 #include "monitorpanel.h"
 #include "taskbox.h"
 
 #include "assist/monitorkeys.h"
 
-#include "common/gbktext.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/editorops.h"
 #include "common/ui/seams/changesteps.h"
@@ -29,6 +29,7 @@ TypingMonitor::TypingMonitor(Workbench &workbench, MonitorPanel &panel, QObject 
     , m_panel(panel)
     , m_editor(workbench.editor())
     , m_document(m_editor->document())
+    , m_tally(new CharacterTally(m_document, this))
 {
     connect(m_document, &QTextDocument::contentsChanged, this, &TypingMonitor::contentsChanged);
     m_editor->installEventFilter(this);
@@ -113,7 +114,7 @@ void TypingMonitor::runPass()
         status->setField(StatusField::CurrentLine, QString::number(m_editor->textCursor().blockNumber() + 1));
         countTaskDown();
         if (status->field(StatusField::CharacterCount) != u"关闭")
-            status->setField(StatusField::CharacterCount, QString::number(text::characterCount(editorops::text(m_editor))));
+            status->setField(StatusField::CharacterCount, QString::number(m_tally->count()));
     }
     if (auto *backup = m_workbench.service<ChangeBackup>())
         backup->backUp();

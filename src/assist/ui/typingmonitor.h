@@ -13,6 +13,7 @@ class Workbench;
 
 namespace wensi::assist {
 
+class CharacterTally;
 class MonitorPanel;
 
 // The pass that runs on every change of the editor text: it reads the
@@ -46,6 +47,7 @@ private:
     MonitorPanel &m_panel;
     QTextEdit *m_editor;
     QTextDocument *m_document;
+    CharacterTally *m_tally;
     bool m_inInputMethod = false;
     bool m_changedByInputMethod = false;
 };

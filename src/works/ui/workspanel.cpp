@@ -255,14 +255,16 @@ void WorksPanel::openChapter()
     if (!document || current < 0)
         return;
     document->setAutoSave(false);
-    const Gbk caption = m_model->caption(current);
-    const std::optional<QString> path = chapterPath(m_folder, caption);
+    const fields::TreeRecord chapter = m_model->record(current);
+    const std::optional<QString> path = chapterPath(m_folder, chapter.caption, chapter.value == kGbkNamedChapter);
     if (!path)
         return;
     if (document->changedSinceLoad() && document->askToSave())
         return;
+    // The file's name as it is on disk, so that a save goes back to this
+    // file and not to another spelling of its name.
     if (document->load(*path))
-        document->setWorksMode(decode(caption + ".txt"));
+        document->setWorksMode(path->mid(path->lastIndexOf(u'/') + 1));
 }
 
 void WorksPanel::move(fields::MoveDirection direction)
@@ -329,7 +331,7 @@ void WorksPanel::newChapter()
             name = followingName(*name);
             continue;
         case NewFile::Failed:
-            dialogs.error(QStringLiteral("错误"), QStringLiteral("新章节没有建立，无法写入：") + *path);
+            dialogs.error(QStringLiteral("错误"), QStringLiteral("新章节没有建立，无法写入：") + native::shownPath(*path));
             return;
         }
     }
@@ -376,8 +378,8 @@ void WorksPanel::pickFolder(const QString &folder)
     m_pathBox->setText(decode(picked.pathBox));
     m_nameBox->setText(decode(picked.nameBox));
     m_chapters->clear();
-    for (const Gbk &chapter : picked.chapters)
-        m_chapters->addItem(decode(chapter));
+    for (const native::NativeName &chapter : picked.chapters)
+        m_chapters->addItem(chapter.shown());
 }
 
 } // namespace wensi::works
