@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -93,6 +95,12 @@ bool sanitized()
 
 int main(int argc, char *argv[])
 {
+    // Nothing of the program's but the two pipes (and its error output):
+    // no descriptor it happened to leave open, no privileges to gain, and
+    // no life beyond the program's.
+    close_range(3, ~0U, 0);
+    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
     if (!sanitized()) {
         const rlimit space{rlim_t(protocol::kAddressSpace), rlim_t(protocol::kAddressSpace)};
         if (setrlimit(RLIMIT_AS, &space) != 0) {

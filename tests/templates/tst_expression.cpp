@@ -83,7 +83,8 @@ void TstExpression::hostileBuiltinsEndWithinBounds()
         QCOMPARE(evaluator.evaluate("6*7"), Gbk("42"));
     }
     // The helpers this process waited for stayed small (the unbounded
-    // engine took 4.2 GB for the first expression).
+    // engine took 4.2 GB for the first expression); they are counted.
+    QVERIFY(childrenPeak() > 0);
     QVERIFY2(childrenPeak() < qint64(300) * 1024 * 1024, qPrintable(QString::number(childrenPeak() >> 20)));
 }
 
