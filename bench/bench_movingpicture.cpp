@@ -92,10 +92,9 @@ int main(int argc, char *argv[])
         std::printf("the moving picture did not play!\n");
         return 1;
     }
-    std::printf("%-44s %9.1f MB   %-28s %9.1f MB   ratio %5.2f\n", "500 frames of 800x800 played", all,
-                "its first frame alone", first, first > 0 ? all / first : 0);
     const bool memoryOk = all < 150;
-    std::printf("%-44s %s (bound 150 MB)\n", "", memoryOk ? "ok" : "MISSED");
+    std::printf("%-44s %9.1f MB   %-28s %9.1f MB   ratio %5.2f (bound 150 MB) %s\n", "500 frames of 800x800 played",
+                all, "its first frame alone", first, first > 0 ? all / first : 0, memoryOk ? "ok" : "MISSED");
     const bool ok = bench::report("one frame decoded and tiled", perFrame, "budget (30 frames/s)", 1000.0 / 30, 1.0);
     return ok && memoryOk ? 0 : 1;
 }
