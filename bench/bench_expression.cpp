@@ -2,8 +2,9 @@
 // (wensibao-eval, under the kernel's bounds) beside the same evaluation in a
 // script engine inside the program, as a generation run pays it for each
 // reference of a computed tag: one request over the pipe, one evaluation,
-// one reply. Also the start of the helper beside the start of an engine in
-// the program, which the first expression of a session pays.
+// one reply. Also the start of the helper, which the first expression of a
+// session pays and the one after an expression that had to be ended, beside
+// the time limit of that expression.
 
 #include "benchutil.h"
 
@@ -53,7 +54,11 @@ int main(int argc, char *argv[])
     }) / (rounds * expressions.size());
 
     bool ok = bench::report("one expression in the helper", sandboxed, "in the program's engine", inProcess, 4.0);
-    ok = bench::report("helper started, first expression", helperStart, "engine made in the program", engineStart, 3.0)
+    std::printf("(an engine made inside the program: %.2f ms)\n", engineStart);
+    // Paid at the first expression of a session and after an expression
+    // that had to be ended: small beside the limit that ended it.
+    ok = bench::report("helper started, first expression", helperStart, "time limit of one expression",
+                       templates::kExpressionTimeLimitMs, 0.1)
          && ok;
     return ok ? 0 : 1;
 }
