@@ -44,6 +44,7 @@ public:
 
     // ActiveWork
     Gbk folder() const override { return m_folder; }
+    Gbk name() const override { return m_name; }
     Gbk workName() const { return m_name; }
 
     fields::FieldTree *tree() const { return m_tree; }
