@@ -235,6 +235,7 @@ void WorksPanel::activate(const Gbk &name)
         m_pathLabel->setText(decode(work.folder));
     }
     m_filling = true;
+    m_openItem = -1;
     m_model->setRecords(work.chapters);
     if (m_tree)
         m_tree->setCurrentItem(-1);
@@ -252,10 +253,19 @@ void WorksPanel::openChapter()
     const std::optional<QString> path = chapterPath(m_folder, caption);
     if (!path)
         return;
-    if (document->changedSinceLoad() && document->askToSave())
+    if (document->changedSinceLoad() && document->askToSave()) {
+        // The chapter did not switch: the tree shows the one still open
+        // again, so that a second click on the one asked for opens it.
+        m_filling = true;
+        m_tree->setCurrentItem(m_openItem);
+        m_filling = false;
         return;
-    if (document->load(*path))
+    }
+    m_openItem = -1;
+    if (document->load(*path)) {
         document->setWorksMode(decode(caption + ".txt"));
+        m_openItem = current;
+    }
 }
 
 void WorksPanel::move(fields::MoveDirection direction)

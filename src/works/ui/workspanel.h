@@ -80,6 +80,8 @@ private:
     bool m_active = false;
     // Set while the tree is refilled: activation opens no chapter.
     bool m_filling = false;
+    // The item of the chapter open in the editor; -1 for none.
+    int m_openItem = -1;
 };
 
 } // namespace wensi::works

@@ -266,6 +266,16 @@ void TestSaveTargets::yesToTheQuestionSavesAndSaysWhyNothingElseHappened()
     QCOMPARE(f.editorText(), QStringLiteral("改甲一"));
     QCOMPARE(f.description(), document::savedByQuestionMessage());
     QVERIFY(f.description().startsWith(QStringLiteral("已保存，请再次")));
+    // The pointer over the editor does not wipe the word out at once.
+    QTest::mouseMove(f.window.editor()->viewport(), QPoint(50, 50));
+    QTest::mouseMove(f.window.editor()->viewport(), QPoint(60, 60));
+    QCOMPARE(f.description(), document::savedByQuestionMessage());
+    // The tree shows the chapter still open, and asking again opens the other.
+    auto *tree = f.window.findChild<fields::FieldTree *>(QStringLiteral("目录树型框"));
+    QCOMPARE(tree->currentItem(), 0);
+    f.clickChapter(1);
+    QCOMPARE(f.editorText(), QStringLiteral("甲二"));
+    QCOMPARE(f.dialogs.shown.size(), 1);
 }
 
 void TestSaveTargets::wholeTextToolsAddNothingToToday()
