@@ -256,9 +256,16 @@ void WorksPanel::openChapter()
     if (document->changedSinceLoad() && document->askToSave()) {
         // The chapter did not switch: the tree shows the one still open
         // again, so that a second click on the one asked for opens it.
-        m_filling = true;
-        m_tree->setCurrentItem(m_openItem);
-        m_filling = false;
+        // After the click that asked has been handled to its end: the view
+        // selects the item pressed once this returns.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_filling = true;
+                m_tree->setCurrentItem(m_openItem);
+                m_filling = false;
+            },
+            Qt::QueuedConnection);
         return;
     }
     m_openItem = -1;

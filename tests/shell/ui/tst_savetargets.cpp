@@ -37,6 +37,8 @@ struct Fixture
         , window((makeWorks(dir), dir.runDir()), dialogs)
     {
         window.show();
+        // The works panel with the chapter tree.
+        tool(u"目录")->trigger();
     }
     static void makeWorks(const test::TestRunDir &dir)
     {
@@ -70,10 +72,12 @@ struct Fixture
         // picked as a click picks it.
         list->setCurrentItem(found.first());
     }
+    fields::FieldTree *tree() const { return window.findChild<fields::FieldTree *>(QStringLiteral("目录树型框")); }
     void clickChapter(int item)
     {
-        auto *tree = window.findChild<fields::FieldTree *>(QStringLiteral("目录树型框"));
-        tree->setCurrentItem(item);
+        const QModelIndex index = tree()->treeModel()->modelIndex(item);
+        QVERIFY(tree()->isVisible());
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(index).center());
     }
     QAction *tool(const char16_t *text) { return window.toolbarAction(QString::fromUtf16(text)); }
     void type(const QString &text)
@@ -271,8 +275,8 @@ void TestSaveTargets::yesToTheQuestionSavesAndSaysWhyNothingElseHappened()
     QTest::mouseMove(f.window.editor()->viewport(), QPoint(60, 60));
     QCOMPARE(f.description(), document::savedByQuestionMessage());
     // The tree shows the chapter still open, and asking again opens the other.
-    auto *tree = f.window.findChild<fields::FieldTree *>(QStringLiteral("目录树型框"));
-    QCOMPARE(tree->currentItem(), 0);
+    QTRY_COMPARE(f.tree()->currentItem(), 0);
+    QCOMPARE(f.tree()->selectionModel()->selectedIndexes(), QModelIndexList{f.tree()->treeModel()->modelIndex(0)});
     f.clickChapter(1);
     QCOMPARE(f.editorText(), QStringLiteral("甲二"));
     QCOMPARE(f.dialogs.shown.size(), 1);

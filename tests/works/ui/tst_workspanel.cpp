@@ -219,7 +219,7 @@ void TstWorksPanel::changedChapterAsksBeforeAnotherOpens()
     QCOMPARE(f.doc->state().name, u"1.txt"_qs);
     // The tree shows the chapter still open; asked again, No lets the
     // other open and drops the change.
-    QCOMPARE(f.tree()->currentItem(), 0);
+    QTRY_COMPARE(f.tree()->currentItem(), 0);
     f.dialogs.answers.enqueue(Answer::No);
     f.clickChapter(1);
     QCOMPARE(f.dialogs.shown.size(), 2);
