@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace wensi;
 using namespace wensi::server;
 using wensi::test::g;
@@ -269,9 +271,14 @@ void TestServerHttp::logsEachRequestOnOneLineAndStopsOnTerm()
     QCOMPARE(server.stop(), 0);
     const QList<QByteArray> lines = server.log().trimmed().split('\n');
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines.at(0).contains(" 127.0.0.1 GET /wensi_user/id_qu.php?qu=zi_1&id=zi&lei=cc_biao 200 "), lines.at(0).constData());
+    // A reply is sent before its line is written, so the two requests' lines
+    // may come in either order.
+    const auto logged = [&lines](const QByteArray &part) {
+        return std::any_of(lines.cbegin(), lines.cend(), [&part](const QByteArray &l) { return l.contains(part); });
+    };
+    QVERIFY2(logged(" 127.0.0.1 GET /wensi_user/id_qu.php?qu=zi_1&id=zi&lei=cc_biao 200 "), server.log().constData());
     // Bytes outside printable ASCII are written as %XY: one request, one line.
-    QVERIFY2(lines.at(1).contains("/cc_data_zi/quan/%CC%EC%0a"), lines.at(1).constData());
+    QVERIFY2(logged("/cc_data_zi/quan/%CC%EC%0a"), server.log().constData());
     // The digest a reply carried never reaches the log.
     QVERIFY(!server.log().contains(passwordDigest(f.code)));
 }
