@@ -44,6 +44,7 @@ public:
 
     // ActiveWork
     Gbk folder() const override { return m_folder; }
+    Gbk name() const override { return m_name; }
     Gbk workName() const { return m_name; }
 
     fields::FieldTree *tree() const { return m_tree; }
@@ -83,6 +84,8 @@ private:
     bool m_active = false;
     // Set while the tree is refilled: activation opens no chapter.
     bool m_filling = false;
+    // The item of the chapter open in the editor; -1 for none.
+    int m_openItem = -1;
 };
 
 } // namespace wensi::works
