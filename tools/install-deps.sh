@@ -10,6 +10,7 @@ packages=(
     qt6-charts-dev
     libcpp-httplib-dev libqt6sql6-sqlite curl
     libopencc-dev libopencc-data
+    libdtl-dev
     libgtest-dev libbenchmark-dev
     unicode-data python3
     xvfb xauth xdotool
