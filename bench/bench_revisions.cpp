@@ -142,7 +142,11 @@ int main(int argc, char *argv[])
     auto *desk = window.findChild<revisions::RevisionDesk *>();
     desk->openHistory();
     revisions::HistoryWindow *history = desk->historyWindow();
-    QCoreApplication::processEvents();
+    {
+        QEventLoop loop;
+        QObject::connect(history, &revisions::HistoryWindow::listed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     int row = 0;
     const double shown = bench::bestOf(7, [&] {
         QEventLoop loop;

@@ -113,7 +113,10 @@ QList<Snapshot> SnapshotStore::of(const Gbk &chapter) const
         if (s.chapter == chapter)
             found.append(s);
     }
-    std::stable_sort(found.begin(), found.end(), [](const Snapshot &a, const Snapshot &b) { return a.time > b.time; });
+    // Within a second the ids, which hold the milliseconds, keep the order.
+    std::stable_sort(found.begin(), found.end(), [](const Snapshot &a, const Snapshot &b) {
+        return a.time != b.time ? a.time > b.time : a.id > b.id;
+    });
     return found;
 }
 

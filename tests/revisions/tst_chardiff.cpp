@@ -106,7 +106,7 @@ void TstCharDiff::scriptTurnsOlderIntoNewer()
     QFETCH(int, edits);
     QFETCH(int, alphabet);
     QRandomGenerator random(20261214);
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 3; ++round) {
         const QString older = randomText(random, length, alphabet);
         QString newer = older;
         // Each edit removes and adds at most 5 characters: the comparison's

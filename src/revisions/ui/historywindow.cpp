@@ -139,6 +139,7 @@ HistoryWindow::HistoryWindow(Workbench &workbench)
     connect(m_remove, &QPushButton::clicked, this, &HistoryWindow::removeSnapshot);
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { compareChosen(); });
     connect(&m_watcher, &QFutureWatcher<Result>::finished, this, &HistoryWindow::showResult);
+    connect(&m_listWatcher, &QFutureWatcher<QList<Entry>>::finished, this, &HistoryWindow::fillList);
 
     // Within the screen the main window is on, whatever its size.
     QScreen *screen = workbench.mainWindow() ? workbench.mainWindow()->screen() : QApplication::primaryScreen();
@@ -151,13 +152,35 @@ HistoryWindow::HistoryWindow(Workbench &workbench)
 HistoryWindow::~HistoryWindow()
 {
     m_watcher.waitForFinished();
+    m_listWatcher.waitForFinished();
 }
 
 void HistoryWindow::refresh()
 {
     const auto *chapter = m_workbench.service<OpenChapter>();
     m_chapter = chapter ? gbkPath(chapter->chapterPath()) : Gbk();
-    m_entries = history(m_workbench.runDir(), m_chapter);
+    // A comparison on its way belongs to the list that goes.
+    ++m_generation;
+    const QSignalBlocker quiet(m_list);
+    m_list->clear();
+    m_entries.clear();
+    m_comparison = {};
+    m_change = -1;
+    m_older->clear();
+    m_newer->clear();
+    m_figures->setText(QStringLiteral("正在读取……"));
+    m_position->clear();
+    m_restore->setEnabled(false);
+    m_remove->setEnabled(false);
+    m_listWatcher.setFuture(QtConcurrent::run(
+        [runDir = m_workbench.runDir(), chapter = m_chapter] { return history(runDir, chapter); }));
+}
+
+void HistoryWindow::fillList()
+{
+    if (m_listWatcher.isCanceled() || m_listWatcher.future().resultCount() == 0)
+        return;
+    m_entries = m_listWatcher.result();
     const QSignalBlocker quiet(m_list);
     m_list->clear();
     const QDateTime now = QDateTime::currentDateTime();
@@ -167,14 +190,8 @@ void HistoryWindow::refresh()
         item->setToolTip(0, entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     }
-    m_comparison = {};
-    m_change = -1;
-    m_older->clear();
-    m_newer->clear();
     m_figures->setText(m_entries.isEmpty() ? QStringLiteral("这一章还没有快照，也没有备份。") : QStringLiteral("请选择一个版本。"));
-    m_position->clear();
-    m_restore->setEnabled(false);
-    m_remove->setEnabled(false);
+    emit listed();
 }
 
 const Entry *HistoryWindow::chosen() const

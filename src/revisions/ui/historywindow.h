@@ -30,7 +30,9 @@ public:
     explicit HistoryWindow(Workbench &workbench);
     ~HistoryWindow() override;
 
-    // Lists the entries again (the chapter or its snapshots changed).
+    // Lists the entries again (the chapter or its snapshots changed). The
+    // backups are read for their counts on a worker thread; the list fills
+    // when they are.
     void refresh();
     // The comparison shown, once it has arrived.
     const Comparison &comparison() const { return m_comparison; }
@@ -44,6 +46,8 @@ public:
     void removeSnapshot();
 
 signals:
+    // The list is filled.
+    void listed();
     // The comparison of the chosen entry is shown.
     void compared();
 
@@ -56,6 +60,7 @@ private:
         Comparison comparison;
     };
 
+    void fillList();
     void compareChosen();
     void showResult();
     void showChange(int index);
@@ -73,6 +78,7 @@ private:
     QList<Entry> m_entries;
     Gbk m_chapter;
     QFutureWatcher<Result> m_watcher;
+    QFutureWatcher<QList<Entry>> m_listWatcher;
     quint64 m_generation = 0;
     Comparison m_comparison;
     int m_change = -1;

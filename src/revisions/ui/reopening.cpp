@@ -44,8 +44,9 @@ Reopening::Reopening(Workbench &workbench, QObject *parent)
 {
     if (auto *saves = workbench.service<ChapterSaves>())
         saves->watchSaves(this, [this] { keep(); });
-    if (QWidget *window = workbench.mainWindow())
-        window->installEventFilter(this);
+    m_window = workbench.mainWindow();
+    if (m_window)
+        m_window->installEventFilter(this);
 }
 
 bool Reopening::restoresAtStart() const
@@ -60,10 +61,10 @@ void Reopening::setRestoresAtStart(bool on)
 
 bool Reopening::eventFilter(QObject *watched, QEvent *event)
 {
-    // The main window hides when it closes for good (after the save
-    // question let it); a hide from the window system (minimising) is
-    // spontaneous.
-    if (watched == m_workbench.mainWindow() && event->type() == QEvent::Hide && !event->spontaneous())
+    // Taken when the main window is asked to close, while it still shows
+    // everything: should the author go on working after the save question,
+    // the next save or close keeps the state again.
+    if (event->type() == QEvent::Close && watched == m_window)
         keep();
     return QObject::eventFilter(watched, event);
 }

@@ -40,6 +40,8 @@ private:
     void apply(const LastState &state);
 
     Workbench &m_workbench;
+    // Compared with, never called: events still come while it is destroyed.
+    QObject *m_window = nullptr;
 };
 
 } // namespace wensi::revisions

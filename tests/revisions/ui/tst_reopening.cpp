@@ -8,6 +8,7 @@
 #include "common/ui/seams/openchapter.h"
 #include "common/ui/seams/workswitch.h"
 #include "revisions/laststate.h"
+#include "document/ui/documentcontroller.h"
 #include "shell/ui/mainwindow.h"
 
 #include "scripteddialogs.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTextEdit>
 
@@ -94,7 +96,7 @@ void leaveOff(Run &run, const QString &chapter)
     run.window->editor()->setTextCursor(caret);
     run.tool(u"目录"_qs)->setChecked(true);
     run.window->service<AuxiliaryPanel>()->showPage(AuxiliaryPanel::Backups);
-    run.window->resize(1100, 700);
+    run.window->resize(760, 560);
 }
 
 } // namespace
@@ -107,6 +109,7 @@ private slots:
     void reopensWhereLeftOff();
     void keptAtEverySave();
     void deletedChapterStartsNewText();
+    void windowFitsTheScreen();
     void startsAsAlwaysWithoutAState_data();
     void startsAsAlwaysWithoutAState();
 };
@@ -132,7 +135,7 @@ void TstReopening::reopensWhereLeftOff()
     QVERIFY(second.tool(u"目录"_qs)->isChecked());
     QVERIFY(second.window->findChild<QWidget *>(u"目录外形框"_qs)->isVisible());
     QCOMPARE(second.window->service<AuxiliaryPanel>()->shownPage(), int(AuxiliaryPanel::Backups));
-    QCOMPARE(second.window->size(), QSize(1100, 700));
+    QCOMPARE(second.window->size(), QSize(760, 560));
     QVERIFY(dialogs.shown.isEmpty());
     QVERIFY(!second.window->editor()->document()->isModified());
 }
@@ -185,6 +188,19 @@ void TstReopening::deletedChapterStartsNewText()
     // The rest of where the author left off is back.
     QCOMPARE(second.workLabel(), u"乗风"_qs);
     QVERIFY(second.tool(u"目录"_qs)->isChecked());
+}
+
+void TstReopening::windowFitsTheScreen()
+{
+    // Kept on a larger screen than this one.
+    test::TestRunDir dir;
+    test::ScriptedDialogs dialogs;
+    revisions::LastState kept;
+    kept.window = QSize(5000, 4000);
+    QVERIFY(revisions::writeLastState(dir.runDir(), kept));
+    Run run(dir, dialogs);
+    const QSize room = run.window->screen()->availableGeometry().size();
+    QCOMPARE(run.window->size(), QSize(5000, 4000).boundedTo(room));
 }
 
 void TstReopening::startsAsAlwaysWithoutAState_data()

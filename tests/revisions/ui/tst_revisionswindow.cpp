@@ -68,8 +68,11 @@ struct Fixture
         item(u"快照与备份"_qs)->trigger();
         auto *history = control(u"快照与备份窗口"_qs);
         history->activateWindow();
+        waitForList();
         return history;
     }
+    // The list is read on a worker thread.
+    void waitForList() const { QTRY_VERIFY(figures() != u"正在读取……"_qs); }
     // The row of the list whose name column reads label.
     int row(const QString &label) const
     {
@@ -187,6 +190,7 @@ void TstRevisionsWindow::compareRestoreAndUndo()
     // 恢复: the version in the editor, the text it replaced kept first.
     QTest::mouseClick(f.control<QPushButton>(u"恢复按钮"_qs), Qt::LeftButton);
     QCOMPARE(editor->toPlainText(), kFirst);
+    f.waitForList();
     QVERIFY(f.window->statusField(StatusField::Description).startsWith(u"已恢复“初稿”"_qs));
     QVERIFY(f.row(u"恢复前自动快照"_qs) >= 0);
     f.choose(u"恢复前自动快照"_qs);
@@ -245,6 +249,7 @@ void TstRevisionsWindow::deletingAsksWithNoAsDefault()
 
     f.dialogs.answers.enqueue(Answer::No);
     QTest::mouseClick(f.control<QPushButton>(u"删除快照按钮"_qs), Qt::LeftButton);
+    f.waitForList();
     const test::ScriptedDialogs::Shown asked = f.dialogs.shown.last();
     QCOMPARE(asked.kind, u"question"_qs);
     QCOMPARE(asked.title, u"询问"_qs);
@@ -257,6 +262,7 @@ void TstRevisionsWindow::deletingAsksWithNoAsDefault()
     f.choose(u"留着"_qs);
     f.dialogs.answers.enqueue(Answer::Yes);
     QTest::mouseClick(f.control<QPushButton>(u"删除快照按钮"_qs), Qt::LeftButton);
+    f.waitForList();
     QCOMPARE(f.row(u"留着"_qs), -1);
     QVERIFY(revisions::SnapshotStore(f.dir.runDir()).all().isEmpty());
 }
