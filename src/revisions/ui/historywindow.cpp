@@ -107,6 +107,11 @@ HistoryWindow::HistoryWindow(Workbench &workbench)
     m_newer = versionView(QStringLiteral("当前文本框"), views);
     m_olderTitle = new QLabel(QStringLiteral("所选版本（红色：当前文本中没有的）"), views);
     auto *newerTitle = new QLabel(QStringLiteral("当前文本（绿色：所选版本中没有的）"), views);
+    // The versions read as the chapter does in the editor.
+    if (const QTextEdit *editor = workbench.editor()) {
+        m_older->setFont(editor->font());
+        m_newer->setFont(editor->font());
+    }
     views->addWidget(titled(m_olderTitle, m_older, views));
     views->addWidget(titled(newerTitle, m_newer, views));
     rightLayout->addWidget(views, 1);

@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 namespace wensi::revisions {
@@ -144,7 +145,11 @@ void Reopening::apply(const LastState &state)
     if (!document)
         return;
     if (!QFileInfo(path).isFile()) {
-        m_workbench.setDescription(QStringLiteral("上次打开的章节已不存在，已新建文本：") + decode(state.chapter));
+        const QString note = QStringLiteral("上次打开的章节已不存在，已新建文本：") + decode(state.chapter);
+        m_workbench.setDescription(note);
+        // Said again once the window is up: the tip of the control under
+        // the mouse takes the field as the window appears.
+        QTimer::singleShot(1500, this, [this, note] { m_workbench.setDescription(note); });
         return;
     }
     if (!document->load(path))
@@ -159,6 +164,8 @@ void Reopening::apply(const LastState &state)
         cursor.setPosition(int(std::min<qsizetype>(state.caret, editor->document()->characterCount() - 1)));
         editor->setTextCursor(cursor);
         editor->ensureCursorVisible();
+        // Typing goes on at the caret.
+        editor->setFocus();
     }
 }
 
