@@ -128,8 +128,10 @@ int main(int argc, char *argv[])
     const double diffing = bench::bestOfCommand(
         3, QStringLiteral("cd '%1' && diff older.chars newer.chars | cat").arg(dir.path()));
 
-    // The window: the newer text in the editor, the older as two snapshots,
-    // chosen in turn.
+    // The window: the newer text in the editor, two older versions (each
+    // 1 % away from it) as snapshots, chosen in turn. The first choice fills
+    // both views; each later one fills the version's view again, the current
+    // text staying as it is.
     QTemporaryDir runDir;
     QtDialogs dialogs;
     shell::MainWindow window{RunDir(runDir.path()), dialogs};
@@ -138,7 +140,7 @@ int main(int argc, char *argv[])
     const Gbk chapterPath = gbkPath(window.service<OpenChapter>()->chapterPath());
     revisions::SnapshotStore store{RunDir(runDir.path())};
     store.take(chapterPath, QStringLiteral("甲"), olderFile);
-    store.take(chapterPath, QStringLiteral("乙"), olderFile);
+    store.take(chapterPath, QStringLiteral("乙"), asFile(edited(random, newer)));
     auto *desk = window.findChild<revisions::RevisionDesk *>();
     desk->openHistory();
     revisions::HistoryWindow *history = desk->historyWindow();
@@ -148,7 +150,7 @@ int main(int argc, char *argv[])
         loop.exec();
     }
     int row = 0;
-    const double shown = bench::bestOf(7, [&] {
+    const auto choose = [&] {
         QEventLoop loop;
         QObject::connect(history, &revisions::HistoryWindow::compared, &loop, &QEventLoop::quit);
         history->selectEntry(row);
@@ -156,7 +158,9 @@ int main(int argc, char *argv[])
         loop.exec();
         for (auto *view : history->findChildren<QPlainTextEdit *>())
             view->repaint();
-    });
+    };
+    const double first = bench::bestOf(1, choose);
+    const double shown = bench::bestOf(7, choose);
 
     std::printf("changes: %lld, %lld characters added, %lld removed\n", qlonglong(comparison.changes.size()),
                 qlonglong(comparison.added), qlonglong(comparison.removed));
@@ -164,7 +168,9 @@ int main(int argc, char *argv[])
     std::printf("%-56s %9.2f ms\n", "reference: diff, one character per line, to a pipe", diffing);
     std::printf("%-56s %9.2f ms   (%.1f x reading, %.2f x diff)\n", "comparison alone", comparing,
                 comparing / reading, comparing / diffing);
-    std::printf("%-56s %9.2f ms   target <= 200 ms %s\n", "window: version chosen to both views marked", shown,
+    std::printf("%-56s %9.2f ms   target <= 200 ms %s\n", "window: first version chosen, both views filled", first,
+                first <= 200 ? "ok" : "MISSED");
+    std::printf("%-56s %9.2f ms   target <= 200 ms %s\n", "window: another version chosen", shown,
                 shown <= 200 ? "ok" : "MISSED");
     return 0;
 }

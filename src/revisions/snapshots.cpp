@@ -52,37 +52,40 @@ QList<Snapshot> parseIndex(const Gbk &content)
     // ends the key even when a GBK value holds a trail byte 0x3D; a section
     // line is an id, ASCII as well.
     QList<Snapshot> snapshots;
-    const auto finish = [&snapshots](std::optional<Snapshot> &s) {
-        if (s && s->time.isValid())
-            snapshots.append(*s);
-        s.reset();
+    Snapshot current;
+    bool inSection = false;
+    const auto finish = [&] {
+        if (inSection && current.time.isValid())
+            snapshots.append(current);
+        inSection = false;
     };
-    std::optional<Snapshot> current;
     for (Gbk line : content.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.startsWith('[') && line.endsWith(']')) {
-            finish(current);
+            finish();
             const Gbk id = line.mid(1, line.size() - 2);
-            if (isId(id))
+            if (isId(id)) {
                 current = Snapshot{id, {}, {}, {}, 0};
+                inSection = true;
+            }
             continue;
         }
         const qsizetype eq = line.indexOf('=');
-        if (!current || eq < 0)
+        if (!inSection || eq < 0)
             continue;
         const Gbk key = line.left(eq);
         const Gbk value = line.mid(eq + 1);
         if (key == "name")
-            current->name = decode(value);
+            current.name = decode(value);
         else if (key == "time")
-            current->time = QDateTime::fromString(QString::fromLatin1(value), kTimeFormat);
+            current.time = QDateTime::fromString(QString::fromLatin1(value), kTimeFormat);
         else if (key == "chapter")
-            current->chapter = value;
+            current.chapter = value;
         else if (key == "characters")
-            current->characters = value.toLongLong();
+            current.characters = value.toLongLong();
     }
-    finish(current);
+    finish();
     return snapshots;
 }
 

@@ -1,5 +1,7 @@
 #include "historywindow.h"
 
+#include "changemarks.h"
+
 #include "revisions/snapshots.h"
 
 #include "common/ui/dialogs.h"
@@ -28,7 +30,6 @@ namespace {
 
 const QColor kRemoved(255, 205, 205);
 const QColor kAdded(200, 240, 200);
-const QColor kCurrent(255, 225, 120);
 
 QPlainTextEdit *versionView(const QString &name, QWidget *parent)
 {
@@ -105,6 +106,8 @@ HistoryWindow::HistoryWindow(Workbench &workbench)
     auto *views = new QSplitter(Qt::Horizontal, right);
     m_older = versionView(QStringLiteral("所选版本框"), views);
     m_newer = versionView(QStringLiteral("当前文本框"), views);
+    m_olderMarks = new ChangeMarks(m_older->document(), kRemoved);
+    m_newerMarks = new ChangeMarks(m_newer->document(), kAdded);
     m_olderTitle = new QLabel(QStringLiteral("所选版本（红色：当前文本中没有的）"), views);
     auto *newerTitle = new QLabel(QStringLiteral("当前文本（绿色：所选版本中没有的）"), views);
     // The versions read as the chapter does in the editor.
@@ -241,27 +244,26 @@ void HistoryWindow::showResult()
         return;
     m_comparison = result.comparison;
     m_change = -1;
-    m_older->setPlainText(result.older);
-    m_newer->setPlainText(result.newer);
-
-    const auto mark = [](QPlainTextEdit *view, qsizetype pos, qsizetype length, const QColor &colour,
-                         QList<QTextEdit::ExtraSelection> &into) {
-        if (length <= 0)
-            return;
-        QTextEdit::ExtraSelection selection;
-        selection.cursor = QTextCursor(view->document());
-        selection.cursor.setPosition(int(pos));
-        selection.cursor.setPosition(int(pos + length), QTextCursor::KeepAnchor);
-        selection.format.setBackground(colour);
-        into.append(selection);
-    };
-    QList<QTextEdit::ExtraSelection> older, newer;
+    QList<QPair<qsizetype, qsizetype>> removed, added;
     for (const Change &change : std::as_const(m_comparison.changes)) {
-        mark(m_older, change.olderPos, change.olderLength, kRemoved, older);
-        mark(m_newer, change.newerPos, change.newerLength, kAdded, newer);
+        if (change.olderLength > 0)
+            removed.append({change.olderPos, change.olderLength});
+        if (change.newerLength > 0)
+            added.append({change.newerPos, change.newerLength});
     }
-    m_older->setExtraSelections(older);
-    m_newer->setExtraSelections(newer);
+    // The marks first, so that a new text is marked as it goes in; a view
+    // that already holds its text (going from version to version, the
+    // current text stays) is only marked again.
+    const auto show = [](QPlainTextEdit *view, ChangeMarks *marks, const QString &text,
+                         QList<QPair<qsizetype, qsizetype>> ranges) {
+        marks->setRanges(std::move(ranges));
+        if (view->toPlainText() != text)
+            view->setPlainText(text);
+        else
+            marks->rehighlight();
+    };
+    show(m_older, m_olderMarks, result.older, std::move(removed));
+    show(m_newer, m_newerMarks, result.newer, std::move(added));
 
     if (m_comparison.changes.isEmpty()) {
         m_figures->setText(QStringLiteral("与当前文本相同"));

@@ -23,6 +23,8 @@ namespace wensi::revisions {
 // current text), the keys F8 and Shift+F8 moving from change to change;
 // 恢复 brings the version back as one undo step, after a snapshot of the
 // text it replaces.
+class ChangeMarks;
+
 class HistoryWindow : public QWidget
 {
     Q_OBJECT
@@ -70,6 +72,8 @@ private:
     QTreeWidget *m_list = nullptr;
     QPlainTextEdit *m_older = nullptr;
     QPlainTextEdit *m_newer = nullptr;
+    ChangeMarks *m_olderMarks = nullptr;
+    ChangeMarks *m_newerMarks = nullptr;
     QLabel *m_olderTitle = nullptr;
     QLabel *m_figures = nullptr;
     QLabel *m_position = nullptr;

@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -101,11 +103,16 @@ struct Fixture
 
 const QString kFirst = u"第一段：他走进了房间。\n第二段：窗外下着雨。"_qs;
 
+// The runs of text the view marks in colour.
 QStringList marked(const QPlainTextEdit *view)
 {
     QStringList texts;
-    for (const QTextEdit::ExtraSelection &s : view->extraSelections())
-        texts.append(s.cursor.selectedText());
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+            if (range.format.background().style() != Qt::NoBrush)
+                texts.append(block.text().mid(range.start, range.length));
+        }
+    }
     return texts;
 }
 
