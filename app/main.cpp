@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -48,7 +49,21 @@ int main(int argc, char *argv[])
     wensi::QtDialogs dialogs;
     wensi::shell::MainWindow window(startingRunDir(), dialogs);
     dialogs.setParent(&window);
+    if (const QScreen *screen = window.screen())
+        window.fitToScreen(screen->availableGeometry());
     window.show();
+    // Once the window system has put its frame around the window, the frame
+    // is fitted in as well.
+    QTimer::singleShot(300, &window, [&window] {
+        const QScreen *screen = window.screen();
+        const QRect outer = window.frameGeometry();
+        if (!screen || screen->availableGeometry().contains(outer))
+            return;
+        const QRect inner = window.geometry();
+        window.fitToScreen(screen->availableGeometry(),
+                           QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                    outer.right() - inner.right(), outer.bottom() - inner.bottom()));
+    });
     if (!parser.positionalArguments().isEmpty()) {
         // A path, or the file: address some file managers hand over.
         const QString named = parser.positionalArguments().constFirst();

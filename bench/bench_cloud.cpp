@@ -134,7 +134,7 @@ int main(int argc, char *argv[])
         window.last = -1;
         window.longest = 0;
         download = std::min(download, bench::bestOf(1, [&] {
-            cloud::downloadContinuation(http, runDir, "xubench", [](int, int) { letPendingEventsRun(); });
+            cloud::downloadContinuation(http, runDir, "xubench", {}, [](int, int) { letPendingEventsRun(); });
         }));
         longestGap = std::max(longestGap, window.longest);
         catalogue = std::min(catalogue, bench::bestOf(1, [&] {

@@ -1,10 +1,10 @@
 // The collection corpus on a category of 22 MB made from Debian's Chinese
 // fortune texts (tools/make-bench-corpus.sh; not committed):
-//  - the full lookup over the loaded buffer (every matching line, as the
-//    views the collection page lists from), beside grep -F -c over the
-//    category's files, from the same run. Target: no slower than grep. The
-//    same lookup copying the lines out (as the command line's corpus grep
-//    does) is shown beside it.
+//  - `wensibao-cli corpus grep` (loading the category and listing every
+//    matching line) beside grep -F over the category's files, process
+//    beside process, both writing to a pipe, best and median of 7. Target:
+//    no slower than grep. The lookup over the loaded buffer alone (as the
+//    collection page lists from it) is shown beside it.
 //  - the memory of the main window with the category loaded, above the
 //    same window idle. Target: at most 3 times the buffer.
 //  - a keystroke into the editor with the collection page showing: the part
@@ -111,17 +111,19 @@ int main(int argc, char *argv[])
             const QString keyFile = keys.path() + QStringLiteral("/key");
             writeFileAtomically(keyFile, gbkKey + '\n');
             qsizetype lines = 0;
-            const double ours = bench::bestOf(5, [&] {
+            const double inMemory = bench::bestOf(5, [&] {
                 QList<QByteArrayView> listed;
                 lines = assist::LineScan(buffer, gbkKey).next(listed, std::numeric_limits<qsizetype>::max());
             });
-            const double copied = bench::bestOf(5, [&] { (void)assist::LineScan(buffer, gbkKey).rest(); });
-            const double theirs = bench::bestOfCommand(
-                5, QStringLiteral("LC_ALL=C grep -F -c -f '%1' %2").arg(keyFile, files.join(u' ')));
-            std::printf("key %s: %lld lines listed; copied out %.2f ms\n", key.toUtf8().constData(), qlonglong(lines),
-                        copied);
-            ok &= bench::report(qPrintable(QStringLiteral("lookup over 22 MB, key ") + key), ours,
-                                "grep -F -c over the files", theirs, 1.0);
+            // Process beside process, both writing every line to a pipe.
+            const bench::Runs ours = bench::timeCommand(
+                7, QStringLiteral("'%1' corpus grep --run-dir '%2' bench '%3'").arg(QStringLiteral(WENSI_CLI), runDir, key));
+            const bench::Runs theirs =
+                bench::timeCommand(7, QStringLiteral("LC_ALL=C grep -F -f '%1' %2").arg(keyFile, files.join(u' ')));
+            std::printf("key %s: %lld lines; the lookup over the loaded buffer alone %.2f ms; medians: ours %.2f ms, grep %.2f ms\n",
+                        key.toUtf8().constData(), qlonglong(lines), inMemory, ours.median, theirs.median);
+            ok &= bench::report(qPrintable(QStringLiteral("corpus grep (load + lookup), key ") + key), ours.best,
+                                "grep -F over the files", theirs.best, 1.0);
         }
     }
 

@@ -8,10 +8,11 @@
 // The same chapter in UTF-8 beside the same floor with a UTF-8 decode and
 // encode: ours also tells the encoding, converts to the program's GB18030
 // bytes and back, and checks at load that the file would be written back
-// byte for byte. A UTF-8 save goes through the GB18030 bytes as well, one
-// encode and one decode more than its floor, whose UTF-8 encoder is faster
-// than any GBK one: its target is 2.5. Telling the encoding of the GBK
-// chapter is timed alone: it is all a GBK load pays for the other encodings.
+// byte for byte. A UTF-8 save converts the editor text straight to UTF-8
+// (through the GB18030 bytes only when the text holds a character that
+// stands for a single byte): its target is 1.5. Telling the encoding of the
+// GBK chapter is timed alone: it is all a GBK load pays for the other
+// encodings.
 #include "benchutil.h"
 
 #include "common/files.h"
@@ -94,6 +95,6 @@ int main(int argc, char **argv)
     const bool a = wensi::bench::report("Load of a 5 MB chapter", load, "read+decode+setPlainText", loadFloor, 1.3);
     const bool b = wensi::bench::report("Save of a 5 MB chapter", saveOurs, "toPlainText+encode+QSaveFile", saveFloor, 1.3);
     const bool c = wensi::bench::report("Load of a 5 MB chapter in UTF-8", load8, "read+fromUtf8+setPlainText", loadFloor8, 1.6);
-    const bool d = wensi::bench::report("Save of a 5 MB chapter in UTF-8", save8, "toPlainText+toUtf8+QSaveFile", saveFloor8, 2.5);
+    const bool d = wensi::bench::report("Save of a 5 MB chapter in UTF-8", save8, "toPlainText+toUtf8+QSaveFile", saveFloor8, 1.5);
     return a && b && c && d ? 0 : 1;
 }

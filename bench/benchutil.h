@@ -11,9 +11,16 @@
 
 namespace wensi::bench {
 
-// Best of n runs in milliseconds: the figure least disturbed by whatever
-// else the machine is doing.
-inline double bestOf(int n, const std::function<void()> &work)
+// The times of n runs in milliseconds: the best (the figure least disturbed
+// by whatever else the machine is doing) and the median (what a run
+// usually takes).
+struct Runs
+{
+    double best = 0;
+    double median = 0;
+};
+
+inline Runs timeRuns(int n, const std::function<void()> &work)
 {
     std::vector<double> times;
     for (int i = 0; i < n; ++i) {
@@ -22,18 +29,35 @@ inline double bestOf(int n, const std::function<void()> &work)
         work();
         times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    return *std::min_element(times.begin(), times.end());
+    std::sort(times.begin(), times.end());
+    return {times.front(), times[times.size() / 2]};
 }
 
-// Runs a shell command line (output discarded), best of n, in milliseconds.
+inline double bestOf(int n, const std::function<void()> &work)
+{
+    return timeRuns(n, work).best;
+}
+
+// Runs a shell command line n times, its output read through a pipe and
+// thrown away as it comes: a tool writing to /dev/null may notice and skip
+// its work (GNU grep then stops at the first match).
+inline Runs timeCommand(int n, const QString &command)
+{
+    return timeRuns(n, [&] {
+        QProcess p;
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        p.closeWriteChannel();
+        while (p.state() != QProcess::NotRunning) {
+            p.waitForReadyRead(100);
+            p.readAllStandardOutput();
+        }
+        p.readAllStandardOutput();
+    });
+}
+
 inline double bestOfCommand(int n, const QString &command)
 {
-    return bestOf(n, [&] {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-        p.waitForFinished(-1);
-    });
+    return timeCommand(n, command).best;
 }
 
 // One result line: name, our time, the reference's time, the ratio and

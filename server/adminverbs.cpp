@@ -59,6 +59,24 @@ int publish(Library &library, QStringList args, QTextStream &err, const QDir &ba
     return BadUsage;
 }
 
+int migrate(Library &library, const QString &from, QTextStream &out, QTextStream &err)
+{
+    if (!library.store().location().isPostgreSQL())
+        return report(err, QStringLiteral("migrate copies into PostgreSQL: give --database postgresql://USER@HOST:PORT/DB"));
+    DatabaseLocation source;
+    source.path = QFileInfo(from).isDir() ? QDir(from).filePath(QStringLiteral("library.sqlite")) : from;
+    if (!QFileInfo(source.path).isFile())
+        return report(err, QStringLiteral("no library database at %1").arg(source.path));
+    Store sqlite(source);
+    if (!sqlite.open())
+        return report(err, QStringLiteral("cannot open %1: %2").arg(source.path, sqlite.errorText()));
+    const QString failed = library.store().copyFrom(sqlite);
+    if (failed.isEmpty())
+        out << "copied " << library.store().accountCount() << " accounts from " << source.path << " into "
+            << library.store().location().display() << '\n';
+    return report(err, failed);
+}
+
 int runScript(Library &library, const QString &path, const QDir &base, QTextStream &out, QTextStream &err)
 {
     const auto content = readFile(path);
@@ -71,8 +89,8 @@ int runScript(Library &library, const QString &path, const QDir &base, QTextStre
         if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
             continue;
         const QStringList words = scriptWords(trimmed);
-        if (!words.isEmpty() && words.first() == u"script")
-            return report(err, QStringLiteral("%1:%2: scripts do not nest").arg(path).arg(lineNumber));
+        if (!words.isEmpty() && (words.first() == u"script" || words.first() == u"migrate"))
+            return report(err, QStringLiteral("%1:%2: %3 is not for scripts").arg(path).arg(lineNumber).arg(words.first()));
         const int status = runAdminVerb(library, words, out, err, base);
         if (status != Done) {
             err << path << ':' << lineNumber << ": " << trimmed << '\n';
@@ -103,6 +121,13 @@ QString adminUsage()
         "  publish continuation NAME FOLDER      a continuation pack: FOLDER holds <pinyin>.txt files\n"
         "  publish template CODE FOLDER|ZIP      a template pack, zipped with GBK entry names\n"
         "                                        (--utf8: the text files are UTF-8, store them as GBK)\n"
+        "  setting set KEY VALUE                 a setting of the running servers, shared by every instance:\n"
+        "                                        registration-limit registration-window (seconds)\n"
+        "                                        signin-limit signin-window account-cap (0: none)\n"
+        "                                        trusted-proxies (addresses whose X-Real-IP is believed)\n"
+        "  setting list                          the settings that are set\n"
+        "  migrate FROM                          copy the library of FROM (a folder or its library.sqlite)\n"
+        "                                        into the empty PostgreSQL database of --database\n"
         "  script FILE [BASE]                    run the verbs of FILE, one a line (# starts a comment);\n"
         "                                        paths are relative to BASE, by default FILE's folder\n");
 }
@@ -184,6 +209,18 @@ int runAdminVerb(Library &library, const QStringList &args, QTextStream &out, QT
         return report(err, library.addAnnotation(gbk(0), gbk(1)));
     if (verb == u"publish")
         return publish(library, args.mid(1), err, base);
+    if (verb == u"setting") {
+        if (sub == u"set" && rest.size() == 2)
+            return report(err, library.setSetting(rest.at(0), rest.at(1)));
+        if (sub == u"list" && rest.isEmpty()) {
+            for (const auto &[key, value] : library.store().settings())
+                out << key << ' ' << value << '\n';
+            return Done;
+        }
+        return BadUsage;
+    }
+    if (verb == u"migrate" && args.size() == 2)
+        return migrate(library, base.absoluteFilePath(args.at(1)), out, err);
     if (verb == u"script" && (args.size() == 2 || args.size() == 3)) {
         const QString path = base.absoluteFilePath(args.at(1));
         const QDir scriptBase(args.size() == 3 ? base.absoluteFilePath(args.at(2)) : QFileInfo(path).absolutePath());

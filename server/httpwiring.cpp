@@ -1,5 +1,6 @@
 #include "httpwiring.h"
 
+#include "boundedhttp.h"
 #include "library.h"
 
 #include <httplib.h>
@@ -16,7 +17,8 @@ namespace wensi::server {
 namespace {
 
 // No request of the protocol carries a body; the registration form carries
-// a name. Request lines and headers are limited by the library to 8 KiB.
+// a name. Request lines are limited by the library to 8 KiB, the head of a
+// request by BoundedServer.
 constexpr size_t kMaxBody = 4096;
 constexpr size_t kThreads = 32;
 
@@ -29,7 +31,8 @@ void fill(httplib::Response &res, const Reply &reply)
 Request requestOf(const httplib::Request &req)
 {
     return {QByteArray::fromStdString(req.method), QByteArray::fromStdString(req.target),
-            QByteArray::fromStdString(req.body)};
+            QByteArray::fromStdString(req.body), QByteArray::fromStdString(req.remote_addr),
+            QByteArray::fromStdString(req.get_header_value("X-Real-IP"))};
 }
 
 // A target is logged as sent, with every byte that is not printable ASCII
@@ -50,7 +53,7 @@ void logRequest(const httplib::Request &req, const httplib::Response &res)
 {
     const QByteArray line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + ' '
         + printable(req.remote_addr) + ' ' + printable(req.method) + ' ' + printable(req.target) + ' '
-        + QByteArray::number(res.status) + ' ' + QByteArray::number(qulonglong(res.body.size())) + '\n';
+        + QByteArray::number(BoundedServer::refusingHead() ? 431 : res.status) + ' ' + QByteArray::number(qulonglong(res.body.size())) + '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
 }
@@ -67,7 +70,7 @@ int serve(Library &library, const ServeOptions &options)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    httplib::Server http;
+    BoundedServer http;
     http.set_payload_max_length(kMaxBody);
     // A connection holds a thread of the pool while it is kept alive, so
     // idle clients are let go soon and the pool is large enough that a few

@@ -6,6 +6,7 @@
 #include "common/pinyin.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -101,10 +102,55 @@ QByteArray passwordDigest(const QByteArray &password)
     return QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex();
 }
 
-Library::Library(QString root)
-    : m_root(QDir::cleanPath(QDir(root).absolutePath()))
-    , m_store(m_root + QStringLiteral("/library.sqlite"))
+namespace {
+
+DatabaseLocation sqliteIn(const QString &root)
 {
+    DatabaseLocation location;
+    location.path = root + QStringLiteral("/library.sqlite");
+    return location;
+}
+
+} // namespace
+
+Library::Library(QString root, std::optional<DatabaseLocation> database)
+    : m_root(QDir::cleanPath(QDir(root).absolutePath()))
+    , m_store(database ? *database : sqliteIn(m_root))
+    , m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
+{
+}
+
+QString Library::setSetting(const QString &key, const QString &value)
+{
+    const QString wrong = checkLimitSetting(key, value);
+    if (!wrong.isEmpty())
+        return wrong;
+    return m_store.setSetting(key, value.trimmed()) ? QString() : QStringLiteral("the database refused the setting");
+}
+
+// Read for every request that needs them: another instance may have
+// changed them.
+Limits Library::currentLimits() const
+{
+    QMap<QString, QString> settings;
+    for (const auto &[key, value] : m_store.settings())
+        settings.insert(key, value);
+    return Limits::from(settings);
+}
+
+std::optional<Reply> Library::overLimit(const QString &kind, const QString &address, qint64 limit, qint64 window,
+                                        const Reply &refusal)
+{
+    if (limit <= 0)
+        return std::nullopt;
+    // A slot is named by the time its window starts: the names keep their
+    // order when the window's length is changed.
+    const auto hits = m_store.countEvent(kind, address, m_clock() / window * window);
+    if (!hits)
+        return errorPage(500);
+    if (*hits > limit)
+        return refusal;
+    return std::nullopt;
 }
 
 bool Library::open()
@@ -127,6 +173,15 @@ QString Library::servedRoot() const
 
 Reply Library::answer(const Request &request)
 {
+    Store::takeConnectionLost();
+    const Reply reply = answerOnce(request);
+    if (!Store::takeConnectionLost())
+        return reply;
+    return answerOnce(request);
+}
+
+Reply Library::answerOnce(const Request &request)
+{
     const Target target = splitTarget(request.target);
     if (target.path == "/wensi_zu.php" && m_registrationOpen)
         return answerRegistration(request);
@@ -135,8 +190,13 @@ Reply Library::answer(const Request &request)
     if (!target.path.startsWith("/" + kServedFolder + "/"))
         return errorPage();
     const QByteArray inside = target.path.mid(kServedFolder.size() + 2);
-    if (inside == "id_qu_end.php")
+    if (inside == "id_qu_end.php") {
+        const Limits limits = currentLimits();
+        if (auto refused = overLimit(QStringLiteral("signin"), limits.clientAddress(request.peer, request.forwardedFor),
+                                     limits.signIns, limits.signInWindow, errorPage(429)))
+            return *refused;
         return answerRecordQuery(target.rawQuery);
+    }
     if (inside == "id_qu.php")
         return answerListQuery(target.rawQuery);
     return answerFile(inside);
@@ -252,9 +312,16 @@ Reply Library::answerRegistration(const Request &request)
         return {200, html, registrationForm({})};
     if (request.method != "POST")
         return errorPage(405);
+    const Limits limits = currentLimits();
+    if (auto refused = overLimit(QStringLiteral("registration"), limits.clientAddress(request.peer, request.forwardedFor),
+                                 limits.registrations, limits.registrationWindow,
+                                 {429, html, registrationForm(QStringLiteral("<p><strong>注册太频繁，请过一会儿再试。</strong></p>\r\n"))}))
+        return *refused;
     const Gbk name = queryValue(request.body, "name", true).value_or(QByteArray());
     if (!isAccountName(name))
         return {400, html, registrationForm(QStringLiteral("<p><strong>用户名不合要求，请换一个。</strong></p>\r\n"))};
+    if (limits.accountCap > 0 && m_store.accountCount() >= limits.accountCap)
+        return {429, html, registrationForm(QStringLiteral("<p><strong>云库暂不接受新账户，请联系云库管理员。</strong></p>\r\n"))};
     QByteArray code;
     const QString failed = addAccount(name, &code);
     if (!failed.isEmpty()) {

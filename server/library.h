@@ -1,15 +1,19 @@
 #pragma once
 
+#include "limits.h"
 #include "protocol.h"
 #include "store.h"
 
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
 namespace wensi::server {
 
-// A pack library: a folder that holds the database "library.sqlite" and,
-// below "wensi_user/", the pack files laid out as the client asks for them:
+// A pack library: a folder that holds the database "library.sqlite" (unless
+// the database is elsewhere, in PostgreSQL) and, below "wensi_user/", the
+// pack files laid out as the client asks for them:
 //
 //   wensi_user/cc_data_zi/quan/<pack>.txt         field packs (enciphered)
 //   wensi_user/cc_data_hu/quan/<pack>.txt         swap packs (enciphered)
@@ -23,7 +27,9 @@ namespace wensi::server {
 class Library
 {
 public:
-    explicit Library(QString root);
+    // database: where the accounts and lists are; by default the SQLite file
+    // in root.
+    explicit Library(QString root, std::optional<DatabaseLocation> database = std::nullopt);
 
     // Creates the folder and the database when they are missing.
     bool open();
@@ -36,6 +42,8 @@ public:
     // No file above this size is served.
     static constexpr qint64 kMaxServedFile = qint64(64) * 1024 * 1024;
 
+    // A request that met a connection to the database that had gone (the
+    // server restarted) is answered again on a new one.
     Reply answer(const Request &request);
 
     // Admin verbs. Each returns an empty text when done, else what was
@@ -54,9 +62,20 @@ public:
     QString publishContinuation(const Gbk &name, const QMap<Gbk, QByteArray> &files);
     QString publishTemplate(const Gbk &code, const QByteArray &archive);
 
+    // A setting of the running servers (see Limits), checked first.
+    QString setSetting(const QString &key, const QString &value);
+
     Store &store() { return m_store; }
 
+    // Seconds since the epoch, for the limits; tests set a clock of their own.
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+
 private:
+    Reply answerOnce(const Request &request);
+    Limits currentLimits() const;
+    // nullopt: the request may go on; else the reply that refuses it.
+    std::optional<Reply> overLimit(const QString &kind, const QString &address, qint64 limit, qint64 window,
+                                   const Reply &refusal);
     Reply answerRecordQuery(const QByteArray &rawQuery);
     Reply answerListQuery(const QByteArray &rawQuery);
     Reply answerFile(const QByteArray &path);
@@ -69,6 +88,7 @@ private:
     Store m_store;
     QString m_error;
     bool m_registrationOpen = true;
+    std::function<qint64()> m_clock;
 };
 
 // A fresh access code: 20 characters from 31 letters and digits that cannot

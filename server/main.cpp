@@ -16,11 +16,16 @@ namespace {
 QString usage()
 {
     return QStringLiteral(
-               "usage: wensibao-server [--library DIR] [--port N] [--listen ADDR] [--no-registration]\n"
-               "       wensibao-server [--library DIR] VERB ...\n"
+               "usage: wensibao-server [--library DIR] [--database URL] [--port N] [--listen ADDR] [--no-registration]\n"
+               "       wensibao-server [--library DIR] [--database URL] VERB ...\n"
                "\n"
                "Serves the pack library in DIR (default: the current folder) on ADDR (default 127.0.0.1)\n"
-               "port N (default 8080; 0: any free port), or fills it with one of the verbs:\n")
+               "port N (default 8080; 0: any free port), or fills it with one of the verbs.\n"
+               "The accounts and lists are in DIR/library.sqlite, or in the PostgreSQL database of\n"
+               "--database postgresql://USER@HOST:PORT/DB (default: the environment's WENSI_SERVER_DATABASE),\n"
+               "which several servers over one shared DIR may serve at once. The password comes from\n"
+               "PGPASSWORD or ~/.pgpass.\n"
+               "\n")
         + wensi::server::adminUsage();
 }
 
@@ -34,6 +39,7 @@ int main(int argc, char *argv[])
 
     QStringList args = QCoreApplication::arguments().mid(1);
     QString libraryFolder = QDir::currentPath();
+    QString database = qEnvironmentVariable("WENSI_SERVER_DATABASE");
     wensi::server::ServeOptions serveOptions;
     bool serving = false;
     bool registration = true;
@@ -55,6 +61,11 @@ int main(int argc, char *argv[])
             if (!v)
                 return err << usage(), 2;
             libraryFolder = *v;
+        } else if (arg == u"--database") {
+            const auto v = value();
+            if (!v)
+                return err << usage(), 2;
+            database = *v;
         } else if (arg == u"--port") {
             bool ok = false;
             const auto v = value();
@@ -80,7 +91,14 @@ int main(int argc, char *argv[])
         return err << usage(), 2;
     serving = verb.isEmpty();
 
-    wensi::server::Library library(libraryFolder);
+    std::optional<wensi::server::DatabaseLocation> location;
+    if (!database.isEmpty()) {
+        QString wrong;
+        location = wensi::server::parseDatabaseUrl(database, &wrong);
+        if (!location)
+            return err << "wensibao-server: " << wrong << '\n', 2;
+    }
+    wensi::server::Library library(libraryFolder, location);
     if (!library.open()) {
         err << "wensibao-server: " << library.errorText() << '\n';
         return 1;

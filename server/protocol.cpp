@@ -65,6 +65,8 @@ Reply errorPage(int status)
     const QByteArray title = status == 404 ? QByteArray("Not Found")
                            : status == 400 ? QByteArray("Bad Request")
                            : status == 403 ? QByteArray("Forbidden")
+                           : status == 429 ? QByteArray("Too Many Requests")
+                           : status == 431 ? QByteArray("Request Header Fields Too Large")
                            : QByteArray("Error");
     return {status, "text/html",
             "<!DOCTYPE html>\r\n<html><head><title>" + code + ' ' + title + "</title></head><body><h1>" + code + ' ' + title

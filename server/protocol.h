@@ -13,9 +13,24 @@ namespace wensi::server {
 // sent ("/wensi_user/id_qu.php?qu=..."), and the body of a form post.
 struct Request
 {
-    QByteArray method = "GET";
+    Request(QByteArray method_ = "GET", QByteArray target_ = {}, QByteArray body_ = {}, QByteArray peer_ = {},
+            QByteArray forwardedFor_ = {})
+        : method(std::move(method_))
+        , target(std::move(target_))
+        , body(std::move(body_))
+        , peer(std::move(peer_))
+        , forwardedFor(std::move(forwardedFor_))
+    {
+    }
+
+    QByteArray method;
     QByteArray target;
     QByteArray body;
+    // The address the request came from, and the client's address as a
+    // proxy in front says it (X-Real-IP), believed only from the proxies
+    // the library trusts.
+    QByteArray peer;
+    QByteArray forwardedFor;
 };
 
 struct Reply

@@ -9,6 +9,7 @@ packages=(
     libzip-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libx11-dev libxcb-keysyms1-dev
     qt6-charts-dev
     libcpp-httplib-dev libqt6sql6-sqlite curl
+    libqt6sql6-psql postgresql nginx-light wrk
     libopencc-dev libopencc-data
     libdtl-dev
     libgtest-dev libbenchmark-dev

@@ -4,6 +4,8 @@
 #include "desk/chineseconversion.h"
 #include "desk/publishcheck.h"
 
+#include "common/textencoding.h"
+
 namespace wensi::cli {
 
 namespace {
@@ -23,36 +25,40 @@ int convertVerb(Context &c)
         c.err << "wensibao-cli: unknown profile " << c.args.at(0) << " (s2t t2s s2tw tw2s s2hk hk2s)\n";
         return BadUsage;
     }
-    const auto input = readInput(c, c.args.at(1));
-    if (!input)
+    const auto bytes = readInput(c, c.args.at(1));
+    if (!bytes)
         return Failed;
+    // A chapter in UTF-8 or UTF-16 is converted as the program reads it and
+    // written back in its own encoding.
+    const encoding::Text input = encoding::readText(*bytes);
     const desk::Converter converter(*profile);
-    const auto converted = converter.convert(*input);
+    const auto converted = converter.convert(input.text);
     if (!converted) {
         c.err << "wensibao-cli: " << QStringLiteral("无法载入转换方案“%1”。").arg(c.args.at(0)) << ' '
               << converter.error() << '\n';
         return Failed;
     }
-    return emitResult(c, output, *converted);
+    return emitResult(c, output, encoding::writeText(*converted, input.encoding));
 }
 
 int checkVerb(Context &c)
 {
     if (c.args.size() != 1)
         return BadUsage;
-    const auto input = readInput(c, c.args.at(0));
-    if (!input)
+    const auto bytes = readInput(c, c.args.at(0));
+    if (!bytes)
         return Failed;
-    const QList<desk::Finding> findings = desk::check(*input, desk::loadCheckOptions(c.runDir));
+    const Gbk input = encoding::readText(*bytes).text;
+    const QList<desk::Finding> findings = desk::check(input, desk::loadCheckOptions(c.runDir));
     for (const desk::Finding &f : findings)
-        c.out << f.line << ':' << f.column << ": " << desk::describe(f, *input) << '\n';
+        c.out << f.line << ':' << f.column << ": " << desk::describe(f, input) << '\n';
     return findings.isEmpty() ? Done : kFound;
 }
 
 const Verb kVerbs[] = {
-    {"convert", "PROFILE FILE [-o OUT]", "simplified/traditional conversion of a GBK file (s2t t2s s2tw tw2s s2hk hk2s)",
+    {"convert", "PROFILE FILE [-o OUT]", "simplified/traditional conversion of a chapter, GBK, UTF-8 or UTF-16 (s2t t2s s2tw tw2s s2hk hk2s)",
      convertVerb},
-    {"check", "FILE", "pre-publish check of a GBK chapter: LINE:COLUMN: finding; status 3 when any", checkVerb},
+    {"check", "FILE", "pre-publish check of a chapter (GBK, UTF-8 or UTF-16): LINE:COLUMN: finding; status 3 when any", checkVerb},
 };
 
 } // namespace

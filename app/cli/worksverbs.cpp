@@ -2,7 +2,7 @@
 
 #include "works/worksdir.h"
 
-#include <QFile>
+#include "common/nativepath.h"
 
 namespace wensi::cli {
 
@@ -41,7 +41,7 @@ int worksChapters(Context &c)
     const Gbk name = encode(c.args.at(0));
     if (!works::isValidWorkName(name))
         return BadUsage;
-    if (!QFile::exists(c.runDir.path(works::workFile(name)))) {
+    if (!native::exists(c.runDir.path(works::workFile(name)))) {
         c.err << "wensibao-cli: no work named " << c.args.at(0) << '\n';
         return Failed;
     }

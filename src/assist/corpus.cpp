@@ -57,7 +57,9 @@ QList<Gbk> Corpus::loadCategory(const Gbk &category)
     for (const Gbk &name : names)
         total += kLineBreak.size() + QFileInfo(filePath(category, name)).size();
     m_buffer = Gbk();
-    m_buffer.reserve(qsizetype(qMin(total, kMaxReadSize)));
+    // Each file is bounded by the read limit, the category is not: a buffer
+    // reserved short of its size would be regrown, copying what it holds.
+    m_buffer.reserve(qsizetype(total));
     for (const Gbk &name : names)
         appendFile(category, name);
     m_active = category;

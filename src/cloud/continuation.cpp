@@ -8,7 +8,6 @@
 #include "common/pinyin.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace wensi::cloud {
 
@@ -81,36 +80,73 @@ Gbk lookUpNextSentences(const RunDir &runDir, const Gbk &pack, const Gbk &line)
     return continuationLines(readPackFile(runDir, pack, pinyin), pinyinKey(line));
 }
 
-DownloadOutcome downloadContinuation(Http &http, const RunDir &runDir, const Gbk &pack,
-                                     const std::function<void(int, int)> &progress)
+DownloadResult downloadContinuation(Http &http, const RunDir &runDir, const Gbk &pack, const Bounds &bounds,
+                                    const std::function<void(int, int)> &progress)
 {
+    DownloadResult result;
     const QString folder = continuationFolder(runDir, pack);
-    if (folder.isEmpty())
-        return DownloadOutcome::BadName;
-    QDir().mkpath(folder);
+    if (folder.isEmpty()) {
+        result.outcome = DownloadOutcome::BadName;
+        return result;
+    }
     const QByteArray base = http.settings().baseUrl();
-    const QByteArray index = http.get(continuationIndexUrl(base, pack)).body;
-    if (isErrorReply(index))
-        return DownloadOutcome::NoSuchPack;
-    const QList<Gbk> names = text::split(index, "\r\n");
+    const Reply index = http.get(continuationIndexUrl(base, pack), bounds);
+    Failure failure = failureOf(index);
+    if (failure == Failure::None && isErrorReply(index.body))
+        failure = Failure::ErrorPage;
+    if (failure == Failure::Cancelled) {
+        result.outcome = DownloadOutcome::Cancelled;
+        return result;
+    }
+    if (failure != Failure::None) {
+        result.outcome = DownloadOutcome::IndexFailed;
+        result.indexFailure = failure;
+        return result;
+    }
+    QDir().mkpath(folder);
+    const QList<Gbk> names = text::split(index.body, "\r\n");
     const int n = int(names.size());
+    const auto fail = [&result](const Gbk &name, Failure why) {
+        result.failedFiles.append(name);
+        if (result.fileFailure == Failure::None)
+            result.fileFailure = why;
+    };
     for (int i = 0; i < n; ++i) {
         if (progress)
             progress(i + 1, n);
         const Gbk &name = names.at(i);
         if (!isSingleName(name))
             continue;
-        const QByteArray body = http.get(continuationFileUrl(base, pack, name)).body;
-        // Stored exactly as received, an empty reply too. The folder is a
-        // download cache that goes at exit and is fetched again in the
-        // next run: a plain write, without waiting for the disk.
-        QFile file(folder + decode(name) + QStringLiteral(".txt"));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(body);
+        if (bounds.cancelled && bounds.cancelled->load()) {
+            result.outcome = DownloadOutcome::Cancelled;
+            return result;
+        }
+        // Past the deadline of the whole download the rest is not asked for.
+        if (bounds.deadline.hasExpired()) {
+            fail(name, Failure::TimedOut);
+            continue;
+        }
+        const Reply reply = http.get(continuationFileUrl(base, pack, name), bounds);
+        failure = failureOf(reply);
+        if (failure == Failure::Cancelled) {
+            result.outcome = DownloadOutcome::Cancelled;
+            return result;
+        }
+        // Pack lines begin with their pinyin key: a reply that begins with
+        // "<" is the error page.
+        if (failure == Failure::None && isErrorReply(reply.body))
+            failure = Failure::ErrorPage;
+        if (failure == Failure::None
+            && !writeFileAtomically(folder + decode(name) + QStringLiteral(".txt"), reply.body))
+            failure = Failure::WriteFailed;
+        if (failure != Failure::None)
+            fail(name, failure);
+        else
+            ++result.written;
     }
     if (progress)
         progress(n, n);
-    return DownloadOutcome::Done;
+    return result;
 }
 
 } // namespace wensi::cloud

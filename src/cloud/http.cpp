@@ -72,8 +72,9 @@ void initialiseOnce()
 
 } // namespace
 
-Http::Http(Settings settings)
+Http::Http(Settings settings, Waiting waiting)
     : m_settings(std::move(settings))
+    , m_waiting(waiting)
 {
     initialiseOnce();
     m_multi = curl_multi_init();
@@ -84,7 +85,7 @@ Http::~Http()
     curl_multi_cleanup(static_cast<CURLM *>(m_multi));
 }
 
-Reply Http::get(const QByteArray &url)
+Reply Http::get(const QByteArray &url, const Bounds &bounds)
 {
     Reply result;
     const QUrl target = QUrl::fromEncoded(encodeUrl(url), QUrl::TolerantMode);
@@ -125,6 +126,7 @@ Reply Http::get(const QByteArray &url)
     const QDeadlineTimer replyDeadline(m_settings.replyTimeoutMs);
     std::optional<CURLcode> code;
     bool timedOut = false;
+    bool cancelled = false;
     qint64 reported = 0;
     for (;;) {
         int running = 0;
@@ -139,7 +141,12 @@ Reply Http::get(const QByteArray &url)
             m_finished.erase(done);
             break;
         }
-        if (replyDeadline.hasExpired() || (!transfer.answered && answerDeadline.hasExpired())) {
+        if (bounds.cancelled && bounds.cancelled->load()) {
+            cancelled = true;
+            break;
+        }
+        if (replyDeadline.hasExpired() || bounds.deadline.hasExpired()
+            || (!transfer.answered && answerDeadline.hasExpired())) {
             timedOut = true;
             break;
         }
@@ -148,11 +155,16 @@ Reply Http::get(const QByteArray &url)
             onProgress(reported);
         }
         curl_multi_poll(multi, nullptr, 0, kSliceMs, nullptr);
-        letPendingEventsRun();
+        if (m_waiting == Waiting::LettingEventsRun)
+            letPendingEventsRun();
     }
     curl_multi_remove_handle(multi, easy);
     curl_easy_cleanup(easy);
 
+    if (cancelled) {
+        result.outcome = Outcome::Cancelled;
+        return result;
+    }
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         result.outcome = Outcome::TooLarge;
         return result;
@@ -162,9 +174,16 @@ Reply Http::get(const QByteArray &url)
         return result;
     }
     if (code != CURLE_OK) {
-        // A server that closed before saying anything was never reached;
-        // one that stopped in the middle cut its reply short.
-        result.outcome = transfer.answered && code != CURLE_GOT_NOTHING ? Outcome::CutShort : Outcome::NoConnection;
+        // A server that stopped in the middle cut its reply short; one that
+        // closed before saying anything closed the connection; one that was
+        // never reached is no connection.
+        const bool unreached = code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST
+                            || code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_URL_MALFORMAT
+                            || code == CURLE_UNSUPPORTED_PROTOCOL;
+        if (transfer.answered && code != CURLE_GOT_NOTHING)
+            result.outcome = Outcome::CutShort;
+        else
+            result.outcome = unreached ? Outcome::NoConnection : Outcome::Closed;
         return result;
     }
     if (onProgress && transfer.body.size() != reported)

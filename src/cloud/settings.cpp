@@ -37,6 +37,7 @@ Settings Settings::read(const RunDir &runDir)
     s.registration = isHttpRoot(registration) ? registration : s.siteRoot + "wensi_zu.php";
     readNumber(file, u"连接超时", s.connectTimeoutMs, 100, 600000);
     readNumber(file, u"回复超时", s.replyTimeoutMs, 100, 3600000);
+    readNumber(file, u"下载时限", s.downloadTimeoutMs, 100, 86400000);
     readNumber(file, u"大小上限", s.sizeLimit, qint64(1024), qint64(1) << 32);
     return s;
 }

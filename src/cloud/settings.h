@@ -18,12 +18,14 @@ struct Settings
     // the whole reply must be in.
     int connectTimeoutMs = 5000;
     int replyTimeoutMs = 30000;
+    // Milliseconds a whole pack download may take, all its files together.
+    int downloadTimeoutMs = 300000;
     // A reply larger than this is refused: no pack comes near it.
     qint64 sizeLimit = qint64(64) * 1024 * 1024;
 
     QByteArray baseUrl() const { return siteRoot + "wensi_user/"; }
 
-    // Keys 服务器, 注册地址, 连接超时, 回复超时, 大小上限; a missing or
+    // Keys 服务器, 注册地址, 连接超时, 回复超时, 下载时限, 大小上限; a missing or
     // unusable value keeps the default.
     static Settings read(const RunDir &runDir);
 };

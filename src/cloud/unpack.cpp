@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cstring>
 
 #include <optional>
 
@@ -28,8 +31,9 @@ struct Archive
 };
 
 // The folders and the file name of an entry below the unpack folder, or
-// nothing when the entry must not be written.
-std::optional<QStringList> entryPath(const QByteArray &raw)
+// nothing when the entry must not be written. Names are GBK unless the
+// entry carries the UTF-8 flag.
+std::optional<QStringList> entryPath(const QByteArray &raw, bool utf8)
 {
     QByteArray name = raw;
     name.replace('\\', '/');
@@ -44,9 +48,27 @@ std::optional<QStringList> entryPath(const QByteArray &raw)
             continue;
         if (part == "..")
             return std::nullopt;
-        parts.append(decode(part));
+        if (utf8) {
+            QStringDecoder fromUtf8(QStringDecoder::Utf8);
+            const QString name = fromUtf8(part);
+            if (fromUtf8.hasError())
+                return std::nullopt;
+            parts.append(name);
+        } else {
+            parts.append(decode(part));
+        }
     }
     return parts;
+}
+
+// Whether the name of entry index is flagged UTF-8 (general purpose bit
+// 11). libzip does not hand out the flag; read strictly, it gives a flagged
+// name as stored and converts any other from CP437, which changes every name
+// with a byte above 0x7F. A name of ASCII alone reads the same either way.
+bool isUtf8Name(zip_t *zip, zip_uint64_t index, const char *raw)
+{
+    const char *strict = zip_get_name(zip, index, ZIP_FL_ENC_STRICT);
+    return strict && std::strcmp(strict, raw) == 0;
 }
 
 bool isLink(zip_t *zip, zip_uint64_t index)
@@ -100,7 +122,7 @@ UnpackResult unpackArchive(const QString &archive, const QString &folder, const 
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = zip_uint64_t(i);
         const char *rawName = zip_get_name(a.zip, index, ZIP_FL_ENC_RAW);
-        const auto parts = rawName ? entryPath(QByteArray(rawName)) : std::nullopt;
+        const auto parts = rawName ? entryPath(QByteArray(rawName), isUtf8Name(a.zip, index, rawName)) : std::nullopt;
         const bool folderEntry = rawName && QByteArray(rawName).endsWith('/');
         if (!parts || isLink(a.zip, index)) {
             ++result.refused;
@@ -128,7 +150,12 @@ UnpackResult unpackArchive(const QString &archive, const QString &folder, const 
                 char buffer[65536];
                 zip_int64_t got = 0;
                 bool ok = true;
+                bool cancelled = false;
                 while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0) {
+                    if (limits.cancelled && limits.cancelled->load()) {
+                        cancelled = true;
+                        break;
+                    }
                     inflated += got;
                     if (inflated > limits.totalBytes) {
                         ok = false;
@@ -137,6 +164,12 @@ UnpackResult unpackArchive(const QString &archive, const QString &folder, const 
                     out.write(buffer, got);
                 }
                 out.close();
+                if (cancelled) {
+                    out.remove();
+                    zip_fclose(entry);
+                    result.outcome = UnpackOutcome::Cancelled;
+                    return result;
+                }
                 if (!ok) {
                     out.remove();
                     zip_fclose(entry);

@@ -18,6 +18,10 @@ enum class ReadError {
     TooLarge,   // above the limit
 };
 
+// Paths are QStrings in the path form of "nativepath.h": a name that is no
+// UTF-8 on disk is reached by its escapes, or by its UTF-8 spelling when the
+// name is GBK bytes (native::resolve). Nothing is renamed.
+
 struct ReadResult
 {
     std::optional<QByteArray> content;

@@ -122,7 +122,9 @@ QString toEditor(const Gbk &bytes, Style style)
     return out;
 }
 
-Gbk fromEditor(QStringView text, Style style)
+namespace {
+
+QString withLineEnds(QStringView text, Style style)
 {
     const QString lineEnd = QString::fromLatin1(bytesOf(style));
     QString out;
@@ -148,7 +150,40 @@ Gbk fromEditor(QStringView text, Style style)
         }
     }
     out.append(run, end - run);
-    return encode(out);
+    return out;
+}
+
+// Whether the text, with its escaped CR and LF bytes written, decodes from
+// its GB18030 bytes as it stands: no other character of the escapes' plane
+// that stands for a byte, no half of a surrogate pair.
+bool convertsStraight(QStringView text)
+{
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    for (; p != end; ++p) {
+        if (!QChar::isSurrogate(*p))
+            continue;
+        if (!QChar::isHighSurrogate(*p) || p + 1 == end || !QChar::isLowSurrogate(p[1]))
+            return false;
+        if (*p == kEscapeHigh && !isEscapeAt(reinterpret_cast<const QChar *>(p), reinterpret_cast<const QChar *>(end)))
+            return false;
+        ++p;
+    }
+    return true;
+}
+
+} // namespace
+
+Gbk fromEditor(QStringView text, Style style)
+{
+    return encode(withLineEnds(text, style));
+}
+
+QByteArray fromEditor(QStringView text, Style style, encoding::Encoding encoding)
+{
+    if (encoding.kind == encoding::Kind::Gbk || !convertsStraight(text))
+        return encoding::writeText(fromEditor(text, style), encoding);
+    return encoding::writeUnicode(withLineEnds(text, style), encoding);
 }
 
 } // namespace wensi::lineends

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/gbk.h"
+#include "common/textencoding.h"
 
 #include <QString>
 #include <QStringView>
@@ -41,5 +42,12 @@ QString toEditor(const Gbk &bytes, Style style);
 // "\r\n" and lone "\r" is written as the style's line end, every escaped CR
 // or LF as its byte; the rest is encoded.
 Gbk fromEditor(QStringView text, Style style);
+
+// The same written in a file's encoding: the bytes of
+// encoding::writeText(fromEditor(text, style), encoding), converted straight
+// to UTF-8 or UTF-16 without the way through the GB18030 bytes unless the
+// text holds one of the characters that stand for a single byte (see gbk.h)
+// or half of a surrogate pair.
+QByteArray fromEditor(QStringView text, Style style, encoding::Encoding encoding);
 
 } // namespace wensi::lineends

@@ -235,13 +235,17 @@ QByteArray writeText(const Gbk &text, Encoding encoding)
 {
     if (encoding.kind == Kind::Gbk)
         return text;
+    return writeUnicode(decode(text), encoding);
+}
+
+QByteArray writeUnicode(const QString &unicode, Encoding encoding)
+{
     QByteArray out = encoding.bom ? bomOf(encoding.kind) : QByteArray();
-    const QString unicode = decode(text);
     switch (encoding.kind) {
     case Kind::Utf8: out += unicode.toUtf8(); break;
     case Kind::Utf16Le: out += encodeUtf16(unicode, true); break;
     case Kind::Utf16Be: out += encodeUtf16(unicode, false); break;
-    case Kind::Gbk: break;
+    case Kind::Gbk: out = encode(unicode); break;
     }
     return out;
 }

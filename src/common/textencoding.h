@@ -55,6 +55,9 @@ Text readText(const QByteArray &bytes);
 // The program's GBK bytes in the encoding, with the byte-order mark when it
 // has one. GBK text is given back as it is.
 QByteArray writeText(const Gbk &text, Encoding encoding);
+// The same for a text as Unicode: what writeText(encode(text), encoding)
+// gives for a text that decode(encode(text)) gives back, but not for GBK.
+QByteArray writeUnicode(const QString &text, Encoding encoding);
 
 // "UTF-8", "UTF-8（带BOM）", "UTF-16LE", "UTF-16BE（无BOM）", ...; "GBK".
 QString name(Encoding encoding);

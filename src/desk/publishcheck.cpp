@@ -1,6 +1,7 @@
 #include "publishcheck.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <bitset>
@@ -105,6 +106,42 @@ void forEachLine(const Gbk &text, F &&f)
         begin = line.next;
         ++number;
     }
+}
+
+// A chapter's title line: 第十二章 风起青萍, 第3节, 楔子, 尾声 and the like,
+// short, with or without a title after the number. It is no paragraph and
+// takes no indent.
+bool isTitleLine(const char *data, qsizetype begin, qsizetype end)
+{
+    constexpr qsizetype kMaxTitleBytes = 100;
+    if (end - begin > kMaxTitleBytes)
+        return false;
+    static const QRegularExpression title(QStringLiteral(
+        "^(第[0-9０-９〇零一二三四五六七八九十百千万两]+[章节回卷集部篇幕话]|序章|序言|楔子|引子|尾声|后记|番外)"
+        "([\\s　:：、.．]|$)"));
+    return title.match(decode(QByteArray(data + begin, end - begin))).hasMatch();
+}
+
+// Whether the next paragraph after pos (blank lines and leading blanks
+// passed) begins with the opening mark open: a quotation that runs over
+// several paragraphs opens each of them and closes only in the last.
+bool nextParagraphOpensWith(const char *data, qsizetype size, qsizetype pos, quint16 open)
+{
+    for (;;) {
+        while (pos < size && (data[pos] == '\r' || data[pos] == '\n'))
+            ++pos;
+        while (qsizetype n = blankAt(data, pos, size))
+            pos += n;
+        if (pos >= size)
+            return false;
+        if (data[pos] != '\r' && data[pos] != '\n')
+            return pos + 1 < size && quint16(uchar(data[pos]) << 8 | uchar(data[pos + 1])) == open;
+    }
+}
+
+bool isQuotationMark(quint16 open)
+{
+    return open == 0xA1B0 || open == 0xA1AE || open == 0xA1B8 || open == 0xA1BA; // “ ‘ 「 『
 }
 
 // A Chinese character, for the check: any character of two or four bytes
@@ -251,7 +288,8 @@ QList<Finding> check(const Gbk &text, const CheckOptions &options)
         }
         endBlankRun(line.begin);
 
-        if (QByteArrayView(data + line.begin, blanks) != options.indent) {
+        if (QByteArrayView(data + line.begin, blanks) != options.indent
+            && !isTitleLine(data, line.begin + blanks, line.end)) {
             const qsizetype length = blanks > 0 ? blanks : unitLength(data, line.end, line.begin);
             findings.append({FindingKind::Indent, number, 1, line.begin, length});
         }
@@ -314,8 +352,12 @@ QList<Finding> check(const Gbk &text, const CheckOptions &options)
             at += length;
             ++column;
         }
-        for (const Open &o : open)
+        for (const Open &o : open) {
+            const quint16 opening = code(data + o.offset);
+            if (isQuotationMark(opening) && nextParagraphOpensWith(data, text.size(), line.next, opening))
+                continue;
             findings.append({FindingKind::UnpairedMark, number, o.column, o.offset, 2});
+        }
         // A paragraph holds no more characters than bytes.
         if (options.longParagraph > 0 && line.end - line.begin > options.longParagraph
             && countCharacters(data, line.begin, line.end) > options.longParagraph)
@@ -343,7 +385,10 @@ Gbk fixMechanical(const Gbk &text, const CheckOptions &options)
             return;
         }
         blankRun = 0;
-        fixed += options.indent;
+        if (isTitleLine(data, line.begin + blanks, line.end))
+            fixed.append(data + line.begin, blanks);
+        else
+            fixed += options.indent;
         bool prevChinese = false;
         qsizetype doubleQuotes = 0;
         qsizetype singleQuotes = 0;

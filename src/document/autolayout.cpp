@@ -15,6 +15,42 @@ Gbk repeated(const Gbk &piece, qsizetype times)
     return times > 0 ? piece.repeated(times) : Gbk();
 }
 
+// Punctuation that closes a sentence or a quotation: after a separator it
+// stays on the separator's line, so that a paragraph never starts with the
+// closing mark of the one before and never holds punctuation alone.
+bool isClosingMark(const char *data, qsizetype size, qsizetype pos)
+{
+    if (pos + 1 >= size)
+        return false;
+    const auto lead = uchar(data[pos]);
+    const auto trail = uchar(data[pos + 1]);
+    if (lead == 0xA1) // ” ’ 」 』 》 〉 】 〕 。 …
+        return trail == 0xB1 || trail == 0xAF || trail == 0xB9 || trail == 0xBB || trail == 0xB7
+               || trail == 0xB5 || trail == 0xBF || trail == 0xB3 || trail == 0xA3 || trail == 0xAD;
+    if (lead == 0xA3) // ） ！ ？
+        return trail == 0xA9 || trail == 0xA1 || trail == 0xBF;
+    return false;
+}
+
+// Whether text[from, to) holds anything besides spaces, separators and
+// closing marks.
+bool holdsWords(const Gbk &text, const Gbk &separator, qsizetype from, qsizetype to)
+{
+    const char *data = text.constData();
+    for (qsizetype pos = from; pos < to;) {
+        if (QByteArrayView(data + pos, to - pos).startsWith(separator)) {
+            pos += separator.size();
+        } else if (isClosingMark(data, to, pos)) {
+            pos += 2;
+        } else if (data[pos] == ' ' || data[pos] == '\r' || data[pos] == '\n') {
+            ++pos;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 qsizetype countFromBox(const QString &value)
@@ -33,13 +69,29 @@ Gbk separatorPass(const Gbk &text, const Gbk &separator)
     Gbk out;
     out.reserve(text.size() + text.size() / 8 + 2);
     out.append(kLineEnd);
+    const char *data = text.constData();
+    const qsizetype size = text.size();
     qsizetype copied = 0;
+    bool lineHasWords = false;
     for (qsizetype at = text::find(text, separator, 0); at >= 0;
          at = text::find(text, separator, copied)) {
-        const qsizetype end = at + separator.size();
-        out.append(text.constData() + copied, end - copied);
-        if (end < text.size())
+        // The separator takes along the closing marks and separators that
+        // follow it.
+        qsizetype end = at + separator.size();
+        while (end < size) {
+            if (QByteArrayView(data + end, size - end).startsWith(separator))
+                end += separator.size();
+            else if (isClosingMark(data, size, end))
+                end += 2;
+            else
+                break;
+        }
+        lineHasWords = lineHasWords || holdsWords(text, separator, copied, end);
+        out.append(data + copied, end - copied);
+        if (end < size && lineHasWords) {
             out.append(kLineEnd);
+            lineHasWords = false;
+        }
         copied = end;
     }
     out.append(text.constData() + copied, text.size() - copied);

@@ -31,7 +31,9 @@ qsizetype countFromBox(const QString &value);
 
 // A line break after every separator (not after one that ends the text)
 // and one in front of the whole text; "O排版O" turns into the separator. An
-// empty separator leaves the text as it is.
+// empty separator leaves the text as it is. Closing marks (” ’ 」 』 ） 》
+// 。 ！ ？ …) and further separators right after a separator stay on its
+// line, and no line is made of punctuation alone.
 Gbk separatorPass(const Gbk &text, const Gbk &separator);
 
 // One-click layout of the whole text.

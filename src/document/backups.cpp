@@ -17,6 +17,18 @@ namespace {
 const Gbk kRotationFile = QByteArrayLiteral("\\db\\bei\\pei.ini");
 const Gbk kSection = QByteArrayLiteral("\xD7\xD4\xB6\xAF\xB1\xB8\xB7\xDD"); // 自动备份
 const Gbk kKey = QByteArrayLiteral("\xC4\xBF\xC2\xBC");                   // 目录
+const Gbk kRateKey = QByteArrayLiteral("\xCF\xDE\xCB\xD9");               // 限速
+const Gbk kCapKey = QByteArrayLiteral("\xC9\xCF\xCF\xDE");                // 上限
+constexpr qint64 kDefaultKilobytesPerSecond = 5 * 1024;
+constexpr qint64 kDefaultMegabytes = 2 * 1024;
+
+qint64 positive(const Gbk &value, qint64 fallback)
+{
+    bool ok = false;
+    const qint64 n = value.trimmed().toLongLong(&ok);
+    // Far beyond any disk: the product below stays within 64 bits.
+    return ok && n > 0 && n < (qint64(1) << 40) ? n : fallback;
+}
 
 } // namespace
 
@@ -46,6 +58,13 @@ int Backups::advanceRotation()
     return m_folder;
 }
 
+Backups::Limits Backups::limits() const
+{
+    const QString file = m_runDir.path(kRotationFile);
+    return {positive(ini::read(file, kSection, kRateKey), kDefaultKilobytesPerSecond) * 1024,
+            positive(ini::read(file, kSection, kCapKey), kDefaultMegabytes) * 1024 * 1024};
+}
+
 QString Backups::take()
 {
     return folderPath(m_folder) + QString::number(m_counter++) + QStringLiteral(".txt");
@@ -58,11 +77,18 @@ bool Backups::write(const Gbk &text)
 
 bool Backups::writeFile(const QString &path, const Gbk &text)
 {
+    return writeFile(path, QList<Gbk>{text});
+}
+
+bool Backups::writeFile(const QString &path, const QList<Gbk> &pieces)
+{
     const QString partial = path + QStringLiteral(".part");
     QFile file(partial);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
-    const bool written = file.write(text) == text.size();
+    bool written = true;
+    for (const Gbk &piece : pieces)
+        written = written && file.write(piece) == piece.size();
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
         QFile::remove(partial);

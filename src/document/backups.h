@@ -23,6 +23,17 @@ public:
     // makes sure its folder exists and starts the counter at 0.
     int advanceRotation();
 
+    // How much backing up may write, from the keys "限速" (kilobytes a
+    // second, 5120 when missing) and "上限" (megabytes of one run's
+    // backups, 2048 when missing) of the same section; a value that is no
+    // positive whole number counts as missing.
+    struct Limits
+    {
+        qint64 bytesPerSecond;
+        qint64 folderCap;
+    };
+    Limits limits() const;
+
     int folder() const { return m_folder; }
     qsizetype counter() const { return m_counter; }
 
@@ -36,6 +47,8 @@ public:
     // synced: this happens after every change of the text, and the copy
     // before it is still there should this one be lost.
     static bool writeFile(const QString &path, const Gbk &text);
+    // The same for a text in pieces, written one after the other.
+    static bool writeFile(const QString &path, const QList<Gbk> &pieces);
 
     // "N-K" as shown after the latest backup.
     Gbk latestLabel() const;

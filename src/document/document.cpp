@@ -1,6 +1,7 @@
 #include "document.h"
 
 #include "common/files.h"
+#include "common/nativepath.h"
 
 namespace wensi::document {
 
@@ -28,12 +29,22 @@ QString titleAfterNew()
 
 QString titleAfterLoadOrSave(const QString &shown)
 {
-    return QStringLiteral(" 澄川文思宝_专业版： ") + shown;
+    return QStringLiteral(" 澄川文思宝_专业版： ") + native::shownPath(shown);
 }
 
 QString fileName(const QString &path)
 {
-    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    qsizetype cut = path.lastIndexOf(u'/');
+    // A "\" right after an escaped byte (common/nativepath.h) is the trail
+    // byte of a GBK character of a name on disk, no separator.
+    for (qsizetype i = path.size() - 1; i > cut; --i) {
+        const bool trail = i >= 2 && path[i - 2].unicode() == 0xDB80 && path[i - 1].unicode() >= 0xDC80
+                           && path[i - 1].unicode() <= 0xDCFF;
+        if (path[i] == u'\\' && !trail) {
+            cut = i;
+            break;
+        }
+    }
     return path.mid(cut + 1);
 }
 
@@ -74,7 +85,9 @@ QString saveTarget(const State &state, const Gbk &worksFolder)
     // would land in whatever folder the program was started from.
     if (worksFolder.isEmpty())
         return QString();
-    return nativePath(worksFolder + encode(state.name));
+    // The name may hold the escapes of a name that is no UTF-8 on disk
+    // (common/nativepath.h): joined as it stands, it names that very file.
+    return nativePath(worksFolder) + state.name;
 }
 
 QString savedTitle(const State &state)
@@ -125,7 +138,7 @@ QString saveFailedMessage(const QString &target)
 {
     if (target.isEmpty())
         return QStringLiteral("保存文件失败！\n没有激活的作品目录，文本没有写入。");
-    return QStringLiteral("保存文件失败！文本没有写入：\n") + target;
+    return QStringLiteral("保存文件失败！文本没有写入：\n") + native::shownPath(target);
 }
 
 } // namespace wensi::document

@@ -4,6 +4,9 @@
 #include "chunkedtext.h"
 #include "document.h"
 
+#include <QFile>
+#include <QHash>
+
 #include <algorithm>
 #include <chrono>
 
@@ -33,8 +36,21 @@ TextWriter::~TextWriter()
     m_thread.join();
 }
 
+void TextWriter::setBackupLimits(const BackupLimits &limits)
+{
+    std::lock_guard lock(m_mutex);
+    m_limits = limits;
+}
+
+void TextWriter::forgetBackups()
+{
+    std::lock_guard lock(m_mutex);
+    m_forget = true;
+}
+
 void TextWriter::submit(Job job)
 {
+    job.submitted = std::chrono::steady_clock::now();
     bool overtook = false;
     {
         std::lock_guard lock(m_mutex);
@@ -76,6 +92,7 @@ void TextWriter::run()
     ::setpriority(PRIO_PROCESS, pid_t(::gettid()), kNice);
     using Clock = std::chrono::steady_clock;
     Clock::time_point restUntil;
+    BackupLimits limits;
     for (;;) {
         Job job;
         {
@@ -85,30 +102,40 @@ void TextWriter::run()
             // must reach the disk.
             if (m_queue.empty())
                 return;
-            // After a backup the writer rests as long as it took, so that
-            // backups of a long chapter typed into without pause take at
-            // most half of a processor; the next snapshot waits (and may be
-            // overtaken meanwhile). A save, a flush and the stop do not wait.
-            const bool resting = !m_stop && m_hurry == 0 && Clock::now() < restUntil;
-            auto next = m_queue.begin();
-            if (resting)
-                next = std::find_if(m_queue.begin(), m_queue.end(), [](const Job &queued) { return queued.kind == Kind::Save; });
+            // A save goes first and never waits; nor does anything once the
+            // writer is stopping or flushed. A backup waits for the end of
+            // the rest after the last one, or until the author has paused.
+            auto next = std::find_if(m_queue.begin(), m_queue.end(), [](const Job &queued) { return queued.kind == Kind::Save; });
             if (next == m_queue.end()) {
-                m_wake.wait_until(lock, restUntil, [this] {
-                    return m_stop || m_hurry > 0
-                           || std::any_of(m_queue.begin(), m_queue.end(), [](const Job &queued) { return queued.kind == Kind::Save; });
-                });
-                continue;
+                next = m_queue.begin();
+                const Clock::time_point due = std::min(restUntil, next->submitted + m_limits.pause);
+                if (!m_stop && m_hurry == 0 && Clock::now() < due) {
+                    const Clock::time_point submitted = next->submitted;
+                    m_wake.wait_until(lock, due, [this, submitted] {
+                        return m_stop || m_hurry > 0 || m_queue.empty() || m_queue.front().submitted != submitted
+                               || std::any_of(m_queue.begin(), m_queue.end(), [](const Job &queued) { return queued.kind == Kind::Save; });
+                    });
+                    continue;
+                }
             }
             job = std::move(*next);
             m_queue.erase(next);
             m_busy = true;
+            limits = m_limits;
+            if (std::exchange(m_forget, false)) {
+                m_written.clear();
+                m_writtenBytes = 0;
+            }
         }
         const Clock::time_point started = Clock::now();
-        const bool written = write(job);
+        qint64 size = 0;
+        const bool written = job.kind == Kind::Backup ? writeBackup(job, &size) : write(job, &size);
         if (job.kind == Kind::Backup) {
             const Clock::time_point finished = Clock::now();
-            restUntil = finished + (finished - started);
+            const auto budget = std::chrono::microseconds(size * 1000000 / std::max<qint64>(limits.bytesPerSecond, 1));
+            restUntil = std::max(finished + (finished - started), started + budget);
+            if (written)
+                capBackups(job.path, size, limits.folderCap);
         }
         {
             std::lock_guard lock(m_mutex);
@@ -120,12 +147,76 @@ void TextWriter::run()
     }
 }
 
-bool TextWriter::write(const Job &job)
+namespace {
+
+// Whether a piece of the raw text ends where its GBK form may be cut: not
+// inside a surrogate pair (an escaped line end is one) nor between the
+// halves of a "\r\n".
+bool endsCleanly(const QString &piece)
+{
+    return piece.isEmpty() || (!piece.back().isHighSurrogate() && piece.back() != u'\r');
+}
+
+} // namespace
+
+bool TextWriter::writeBackup(const Job &job, qint64 *size)
+{
+    QHash<const QChar *, qsizetype> before;
+    for (qsizetype i = 0; i < qsizetype(m_encoded.size()); ++i) {
+        if (!m_encoded[size_t(i)].text.isEmpty())
+            before.insert(m_encoded[size_t(i)].text.constData(), i);
+    }
+    std::vector<Encoded> encoded;
+    encoded.reserve(size_t(job.text.size()));
+    QList<QByteArray> pieces;
+    pieces.reserve(job.text.size());
+    *size = 0;
+    for (qsizetype i = 0; i < job.text.size();) {
+        const QString &piece = job.text.at(i);
+        if (endsCleanly(piece) || i + 1 == job.text.size()) {
+            // A piece that shares its characters with one of the last backup
+            // is the same text.
+            const auto found = before.constFind(piece.constData());
+            if (found != before.cend() && m_encoded[size_t(*found)].text.size() == piece.size())
+                encoded.push_back(m_encoded[size_t(*found)]);
+            else
+                encoded.push_back({piece, lineends::fromEditor(piece, lineends::Style::CrLf)});
+            ++i;
+        } else {
+            // A character or line end cut in two: the pieces up to a clean
+            // end are encoded together, and not kept.
+            QString joined;
+            do {
+                joined += job.text.at(i);
+            } while (!endsCleanly(job.text.at(i)) && ++i < job.text.size());
+            if (i < job.text.size())
+                ++i;
+            encoded.push_back({QString(), lineends::fromEditor(joined, lineends::Style::CrLf)});
+        }
+        pieces.append(encoded.back().bytes);
+        *size += encoded.back().bytes.size();
+    }
+    m_encoded = std::move(encoded);
+    return Backups::writeFile(job.path, pieces);
+}
+
+void TextWriter::capBackups(const QString &path, qint64 size, qint64 cap)
+{
+    m_written.push_back({path, size});
+    m_writtenBytes += size;
+    while (m_writtenBytes > cap && m_written.size() > 1) {
+        QFile::remove(m_written.front().path);
+        m_writtenBytes -= m_written.front().size;
+        m_written.pop_front();
+    }
+}
+
+bool TextWriter::write(const Job &job, qint64 *size)
 {
     const QString text = ChunkedText::join(job.text);
-    if (job.kind == Kind::Backup)
-        return Backups::writeFile(job.path, lineends::fromEditor(text, lineends::Style::CrLf));
-    return writeText(job.path, encoding::writeText(lineends::fromEditor(text, job.style), job.encoding));
+    const QByteArray bytes = lineends::fromEditor(text, job.style, job.encoding);
+    *size = bytes.size();
+    return writeText(job.path, bytes);
 }
 
 } // namespace wensi::document

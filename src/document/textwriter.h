@@ -3,14 +3,17 @@
 #include "common/lineends.h"
 #include "common/textencoding.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // Writes snapshots of the editor text on a thread of its own, so that the
 // keystroke that asked for the write never waits for encoding or the disk.
@@ -36,6 +39,23 @@ public:
         encoding::Encoding encoding;
         // The owner's own mark, handed back with the result.
         quint64 tag = 0;
+        // When it was handed in (set by submit).
+        std::chrono::steady_clock::time_point submitted;
+    };
+
+    // How much the backups may write. A backup of S bytes is followed by a
+    // rest of S / bytesPerSecond (at least as long as the write took) before
+    // the next one starts, so a long chapter typed into without pause gets
+    // a copy every so often and a short one a copy per change; a backup
+    // that has waited pause since its change without being overtaken (the
+    // author has stopped typing) is written at once. Once the backups
+    // written by this writer add up to more than folderCap bytes, the
+    // oldest of them are deleted, never the latest one.
+    struct BackupLimits
+    {
+        qint64 bytesPerSecond = 5 * 1024 * 1024;
+        qint64 folderCap = qint64(2) * 1024 * 1024 * 1024;
+        std::chrono::milliseconds pause{500};
     };
 
     enum class Outcome { Written, Failed, Overtaken };
@@ -52,10 +72,13 @@ public:
     // Writes whatever is still queued before it returns.
     ~TextWriter() override;
 
-    // Queues the job. After each backup the writer rests as long as the
-    // backup took, so that backing up a long chapter takes at most half a
-    // processor while the author types on. The queue holds at most one
-    // waiting job of each kind:
+    void setBackupLimits(const BackupLimits &limits);
+    // Forgets the backups written so far (their folder has been emptied):
+    // they no longer count towards the cap.
+    void forgetBackups();
+
+    // Queues the job. Backups wait as BackupLimits says. The queue holds at
+    // most one waiting job of each kind:
     // a newer one takes the place of one that has not started, whose text it
     // overtakes, and the overtaken one is reported as such.
     void submit(Job job);
@@ -73,8 +96,30 @@ signals:
     void finished();
 
 private:
+    // A piece of the text in its GBK form, kept from one backup to the
+    // next: the pieces the edit did not touch are not encoded again.
+    struct Encoded
+    {
+        QString text;
+        QByteArray bytes;
+    };
+    struct Written
+    {
+        QString path;
+        qint64 size;
+    };
+
     void run();
-    static bool write(const Job &job);
+    bool write(const Job &job, qint64 *size);
+    bool writeBackup(const Job &job, qint64 *size);
+    void capBackups(const QString &path, qint64 size, qint64 cap);
+
+    BackupLimits m_limits; // guarded by m_mutex
+    // The writer thread's own.
+    std::vector<Encoded> m_encoded;
+    std::deque<Written> m_written;
+    qint64 m_writtenBytes = 0;
+    bool m_forget = false; // guarded by m_mutex
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -69,10 +69,12 @@ SaveResult save(const RunDir &runDir, const Gbk &groupClass, const Gbk &name, co
     if (!isUsableName(name) || !isUsableName(groupClass))
         return SaveResult::BadName;
     const bool withPicture = !picture.isEmpty() && slot >= 1 && slot <= kPictures;
-    if (!isFolder(runDir, textFolder(groupClass)) || (withPicture && !isFolder(runDir, pictureFolder(groupClass))))
+    if (!isFolder(runDir, textFolder(groupClass)))
         return SaveResult::MissingFolder;
     if (!writeFileAtomically(runDir.path(textPath(groupClass, name)), text))
         return SaveResult::WriteFailed;
+    if (withPicture && !isFolder(runDir, pictureFolder(groupClass)))
+        return SaveResult::NoPictureFolder;
     if (withPicture && !writeFileAtomically(runDir.path(picturePath(groupClass, name, slot)), picture))
         return SaveResult::WriteFailed;
     return SaveResult::Saved;
@@ -90,6 +92,8 @@ QString saveMessage(SaveResult result, const Gbk &groupClass)
         return QStringLiteral("字段名含有不能用于文件名的字符，注释没有保存！");
     case SaveResult::MissingFolder:
         return QStringLiteral("找不到") + cls + QStringLiteral("组的注释目录，注释没有保存！");
+    case SaveResult::NoPictureFolder:
+        return QStringLiteral("注释文字已保存在 ") + cls + QStringLiteral("组下，但找不到注图目录，图片没有保存！");
     case SaveResult::WriteFailed:
         break;
     }

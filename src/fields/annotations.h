@@ -33,12 +33,13 @@ enum class SaveResult {
     NoName,        // nothing to save under
     BadName,       // the name would leave its folder
     MissingFolder, // the class folder is not there
+    NoPictureFolder, // the note is written, the picture folder is not there
     WriteFailed,
 };
 
 // Writes the note and, when picture is not empty and slot is 1 to 6, that
-// picture slot; the other slots stay as they are. Nothing is written unless
-// every file can go where it belongs.
+// picture slot; the other slots stay as they are. Without the note's folder
+// nothing is written; without the picture folder the note still is.
 SaveResult save(const RunDir &runDir, const Gbk &groupClass, const Gbk &name, const Gbk &text,
                 const QByteArray &picture, int slot);
 

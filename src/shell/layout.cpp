@@ -1,5 +1,7 @@
 #include "layout.h"
 
+#include <algorithm>
+
 namespace wensi::shell::layout {
 
 namespace {
@@ -191,6 +193,18 @@ QRect barrierBehind(const QRect &editorInWindow)
 QRect backdropFor(const QRect &m)
 {
     return QRect(m.left() + 2, m.top() + 2, m.width() - 4, m.height() - 4);
+}
+
+QRect fitToScreen(const QRect &design, const QRect &available, const QMargins &frame)
+{
+    if (available.isEmpty())
+        return design;
+    const QRect inner = available.marginsRemoved(frame);
+    const int width = std::min(design.width(), inner.width());
+    const int height = std::min(design.height(), inner.height());
+    const int left = std::clamp(design.left(), inner.left(), inner.left() + inner.width() - width);
+    const int top = std::clamp(design.top(), inner.top(), inner.top() + inner.height() - height);
+    return QRect(left, top, width, height);
 }
 
 Frames auxiliaryAdjustment(const Input &input, const Frames &current)

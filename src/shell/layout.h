@@ -3,6 +3,7 @@
 #include "common/ui/seams/panelcontrols.h"
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -92,6 +93,11 @@ QRect barrierBehind(const QRect &editorInWindow);
 
 // The backdrop window on the main window's rectangle: 2 pixels inside.
 QRect backdropFor(const QRect &mainWindow);
+
+// The first window on a screen whose free area is available, frame being
+// the window system's border around it: the design rectangle where it fits
+// whole, otherwise as much of it as fits, moved inside the area.
+QRect fitToScreen(const QRect &design, const QRect &available, const QMargins &frame = {});
 
 // The frames of the panels as a full relayout leaves them; a panel that
 // the mode does not place keeps its rectangle from `current`.

@@ -6,8 +6,8 @@
 #include "common/files.h"
 #include "common/gbktext.h"
 #include "common/ini.h"
+#include "common/nativepath.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace wensi::templates {
@@ -101,7 +101,8 @@ bool saveList(const RunDir &runDir, const Gbk &path, const Gbk &section, const G
     content = ini::writeInto(content, section, "s", Gbk::number(lines.size()));
     for (qsizetype i = 0; i < lines.size(); ++i)
         content = ini::writeInto(content, section, Gbk::number(i + 1), lines[i]);
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    // Inside the pack's folder as it is on disk, whatever bytes its name is.
+    native::makeFolders(QFileInfo(file).absolutePath());
     return writeFileAtomically(file, content);
 }
 

@@ -1,10 +1,11 @@
 #include "tagsources.h"
 
+#include "common/files.h"
 #include "common/gbktext.h"
 #include "common/ini.h"
+#include "common/nativepath.h"
 #include "common/random.h"
 
-#include <QFile>
 #include <QHash>
 
 #include <sys/stat.h>
@@ -52,7 +53,8 @@ QByteArray nativePathOf(const RunDir &runDir, const Gbk &relative)
         return *hit;
     if (c.paths.size() >= kMaxCachedPaths)
         c.paths.clear();
-    const QByteArray native = QFile::encodeName(runDir.path(relative));
+    // A list file whose name is GBK bytes on disk is read under that name.
+    const QByteArray native = native::resolve(runDir.path(relative));
     c.paths.insert(key, native);
     return native;
 }
@@ -77,10 +79,10 @@ CachedFile *lookUp(const QByteArray &native)
     auto hit = c.files.find(native);
     if (hit != c.files.end() && hit->mtimeNs == mtimeNs && hit->size == size)
         return &*hit;
-    QFile file(QFile::decodeName(native));
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<QByteArray> content = readFile(native::pathString(native));
+    if (!content)
         return nullptr;
-    CachedFile fresh{mtimeNs, size, file.readAll(), {}, {}};
+    CachedFile fresh{mtimeNs, size, std::move(*content), {}, {}};
     // Changed while being read: use what was read, keep nothing.
     static CachedFile transient;
     if (fresh.content.size() != size) {
@@ -156,7 +158,7 @@ std::optional<Gbk> dataFilePath(const Gbk &tag)
 
 std::optional<Gbk> readCached(const QString &path)
 {
-    const CachedFile *file = lookUp(QFile::encodeName(path));
+    const CachedFile *file = lookUp(native::resolve(path));
     if (!file)
         return std::nullopt;
     return file->content;

@@ -132,10 +132,12 @@ void VariableSteps::replaceEach(Gbk &w, const Gbk &snapshot, const Gbk &needle, 
 {
     const qsizetype n = occurrences(snapshot, needle);
     for (qsizetype i = 0; i < n; ++i) {
-        const qsizetype before = w.size();
         replace(w, needle, value, all);
-        // Nothing left to replace: the later rounds would find nothing.
-        if (all || (w.size() == before && text::find(w, needle) < 0))
+        // Nothing left to replace: the later rounds would find nothing. A
+        // value that holds the reference itself keeps it in the text, and
+        // each round (every occurrence at once under the same order)
+        // replaces it again.
+        if (m_stopped || text::find(w, needle) < 0)
             break;
     }
 }

@@ -2,8 +2,12 @@
 
 #include "common/files.h"
 #include "common/listers.h"
+#include "common/naturalorder.h"
 
-#include <QFile>
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace wensi::works {
 
@@ -24,6 +28,12 @@ qsizetype lastUnitStart(const Gbk &text)
     for (qsizetype pos = 0; pos < text.size(); pos += unitLength(text, pos))
         last = pos;
     return last;
+}
+
+bool present(const QByteArray &path)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0;
 }
 
 } // namespace
@@ -84,27 +94,68 @@ Activation activate(const RunDir &runDir, const Gbk &name)
     result.folder = workFolder(runDir, name);
     if (isValidWorkName(name)) {
         const QString format = runDir.path(formatFile(name));
-        if (QFile::exists(format)) {
+        if (native::exists(format)) {
             result.fromFormat = true;
             result.chapters = fields::readTreeContent(readFile(format).value_or(Gbk()));
             return result;
         }
     }
-    result.listed = listers::files(nativePath(result.folder), kTxt);
+    result.listed = chapterFiles(result.folder);
     result.chapters.reserve(result.listed.size());
-    for (const Gbk &chapter : std::as_const(result.listed)) {
+    for (const native::NativeName &chapter : std::as_const(result.listed)) {
         fields::TreeRecord record;
-        record.caption = chapter;
+        record.caption = chapter.gbk();
+        record.value = chapter.isUtf8() ? 0 : kGbkNamedChapter;
         result.chapters.append(record);
     }
     return result;
 }
 
-std::optional<QString> chapterPath(const Gbk &folder, const Gbk &caption)
+QList<native::NativeName> chapterFiles(const Gbk &folder)
+{
+    QList<native::NativeName> files = listers::nativeFiles(nativePath(folder), kTxt);
+    // Keys made once: a work of thousands of chapters sorts in a moment.
+    struct Keyed
+    {
+        std::u32string key;
+        QString shown;
+        native::NativeName name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(files.size()));
+    for (native::NativeName &file : files) {
+        QString shown = decode(file.gbk());
+        keyed.push_back({natural::key(shown), std::move(shown), std::move(file)});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        if (const int order = a.shown.compare(b.shown))
+            return order < 0;
+        if (a.name.isUtf8() != b.name.isUtf8())
+            return a.name.isUtf8();
+        return a.name.bytes < b.name.bytes;
+    });
+    QList<native::NativeName> sorted;
+    sorted.reserve(files.size());
+    for (Keyed &k : keyed)
+        sorted.append(std::move(k.name));
+    return sorted;
+}
+
+std::optional<QString> chapterPath(const Gbk &folder, const Gbk &caption, bool gbkName)
 {
     if (containsSeparator(caption))
         return std::nullopt;
-    return nativePath(folder + caption + ".txt");
+    QByteArray place = native::resolve(nativePath(folder));
+    if (!place.endsWith('/'))
+        place += '/';
+    const QByteArray utf8 = native::pathBytes(decode(caption)) + ".txt";
+    const QByteArray gbk = caption + ".txt";
+    const QByteArray &first = gbkName ? gbk : utf8;
+    const QByteArray &second = gbkName ? utf8 : gbk;
+    const QByteArray &name = present(place + first) ? first : present(place + second) ? second : utf8;
+    return native::pathString(place + name);
 }
 
 bool saveFormat(const RunDir &runDir, const Gbk &name, const QList<fields::TreeRecord> &chapters)
@@ -117,7 +168,7 @@ bool saveFormat(const RunDir &runDir, const Gbk &name, const QList<fields::TreeR
 void deleteFormat(const RunDir &runDir, const Gbk &name)
 {
     if (isValidWorkName(name))
-        QFile::remove(runDir.path(formatFile(name)));
+        ::unlink(native::resolve(runDir.path(formatFile(name))).constData());
 }
 
 PickedFolder pickFolder(const Gbk &folder)
@@ -130,7 +181,7 @@ PickedFolder pickFolder(const Gbk &folder)
             after = pos + 1;
     }
     picked.nameBox = folder.mid(after);
-    picked.chapters = listers::files(nativePath(folder), kTxt);
+    picked.chapters = chapterFiles(folder);
     return picked;
 }
 

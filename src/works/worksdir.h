@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/gbk.h"
+#include "common/nativepath.h"
 #include "common/rundir.h"
 #include "fields/treecontent.h"
 
@@ -49,23 +50,37 @@ bool saveWork(const RunDir &runDir, const Gbk &name, const Gbk &folder);
 // as empty text and gives "/".
 Gbk workFolder(const RunDir &runDir, const Gbk &name);
 
+// The ".txt" files of a folder by their names on disk, in natural order
+// (common/naturalorder.h) of the names as shown; of two spellings of one name
+// the UTF-8 one comes first. Nothing on disk changes.
+QList<native::NativeName> chapterFiles(const Gbk &folder);
+
+// The value of a listed chapter item whose file name on disk is GBK bytes
+// rather than UTF-8; it opens that file even where the UTF-8 spelling of the
+// name exists too. Items of UTF-8 names have value 0.
+inline constexpr qint32 kGbkNamedChapter = 1;
+
 // What activating a work shows.
 struct Activation
 {
     Gbk folder;                          // ends in a separator
     QList<fields::TreeRecord> chapters;  // the tree, pre-order
     bool fromFormat = false;             // read from the chapter-format file
-    QList<Gbk> listed;                   // the folder listing (empty when fromFormat)
+    QList<native::NativeName> listed;    // the folder listing (empty when fromFormat)
 };
 
 // The chapter tree of a work: its chapter-format file when there is one,
-// otherwise the ".txt" files of its folder as root items with image 0.
+// otherwise the ".txt" files of its folder (chapterFiles) as root items with
+// image 0 and the value kGbkNamedChapter for a name in GBK bytes.
 Activation activate(const RunDir &runDir, const Gbk &name);
 
 // The file of a chapter: the activated folder, the caption and ".txt",
-// whatever the item's depth. Nothing when the caption holds a separator
-// and the file would lie outside the folder.
-std::optional<QString> chapterPath(const Gbk &folder, const Gbk &caption);
+// whatever the item's depth, in the path form of common/nativepath.h that
+// names exactly one file on disk: the caption's UTF-8 spelling, or its GBK
+// bytes where only they exist (gbkName: the GBK bytes first); the UTF-8
+// spelling when neither exists. Nothing when
+// the caption holds a separator and the file would lie outside the folder.
+std::optional<QString> chapterPath(const Gbk &folder, const Gbk &caption, bool gbkName = false);
 
 // The chapter-format file of a work: written by "存格式", removed by "删格式"
 // (a missing file is no failure).
@@ -78,7 +93,7 @@ struct PickedFolder
 {
     Gbk pathBox;
     Gbk nameBox;
-    QList<Gbk> chapters; // the ".txt" files of the folder
+    QList<native::NativeName> chapters; // the ".txt" files of the folder (chapterFiles)
 };
 PickedFolder pickFolder(const Gbk &folder);
 

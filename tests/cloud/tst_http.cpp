@@ -54,7 +54,7 @@ private slots:
         QTest::newRow("cut short") << FakeServer::Mode::CutShort << QByteArray() << QByteArray("half a pack")
                                    << Outcome::CutShort << QByteArray();
         QTest::newRow("closed unanswered")
-            << FakeServer::Mode::Close << QByteArray() << QByteArray() << Outcome::NoConnection << QByteArray();
+            << FakeServer::Mode::Close << QByteArray() << QByteArray() << Outcome::Closed << QByteArray();
     }
 
     void replies()
@@ -89,6 +89,35 @@ private slots:
         QCOMPARE(reply.outcome, Outcome::TimedOut);
         QVERIFY(reply.body.isEmpty());
         // Ended by the client's own timer, not by the test's.
+        QVERIFY2(clock.elapsed() < 20000, QByteArray::number(clock.elapsed()).constData());
+    }
+
+    // The deadline of a whole operation and a cancel from another thread
+    // end a request the server holds, long before its own time-outs.
+    void boundsEndARequest_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::newRow("deadline") << false << Outcome::TimedOut;
+        QTest::newRow("cancelled") << true << Outcome::Cancelled;
+    }
+    void boundsEndARequest()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(Outcome, outcome);
+        FakeServer server(FakeServer::Mode::Stall);
+        Settings settings = quick(server.siteRoot());
+        settings.connectTimeoutMs = 60000;
+        settings.replyTimeoutMs = 60000;
+        Http http(settings);
+        std::atomic_bool cancelled = false;
+        if (cancel)
+            QTimer::singleShot(300, [&cancelled] { cancelled = true; });
+        QElapsedTimer clock;
+        clock.start();
+        const Reply reply = http.get(server.siteRoot() + "x", Bounds{QDeadlineTimer(cancel ? 60000 : 300), &cancelled});
+        QCOMPARE(reply.outcome, outcome);
+        QVERIFY(reply.body.isEmpty());
         QVERIFY2(clock.elapsed() < 20000, QByteArray::number(clock.elapsed()).constData());
     }
 

@@ -44,6 +44,8 @@ private slots:
     void charactersTheEditorWouldBreakAtRoundTrip();
     void savedParagraphsTakeTheStyle_data();
     void savedParagraphsTakeTheStyle();
+    void savedInUnicodeAsThroughGbk_data();
+    void savedInUnicodeAsThroughGbk();
 };
 
 void TestLineEnds::styleIsTheMostFrequentLineEnd_data()
@@ -188,6 +190,33 @@ void TestLineEnds::savedParagraphsTakeTheStyle()
     QFETCH(Style, style);
     QFETCH(QByteArray, bytes);
     QCOMPARE(lineends::fromEditor(editor, style), bytes);
+}
+
+void TestLineEnds::savedInUnicodeAsThroughGbk_data()
+{
+    QTest::addColumn<QString>("text");
+    const auto plane15 = [](char32_t c) { return QString::fromUcs4(&c, 1); };
+    QTest::newRow("chinese and paragraphs") << QStringLiteral("天下\u2029无双\u2028a\r\nb\rc\n");
+    QTest::newRow("escaped CR and LF") << QStringLiteral("a") + plane15(lineends::kEscapedCr) + plane15(lineends::kEscapedLf);
+    QTest::newRow("outside the plane") << QStringLiteral("\U0001F600 \u00E9 \uFDD0");
+    // Stand for single bytes; 81 then A1 is a character in GBK.
+    QTest::newRow("byte escapes") << plane15(0xF0081) + plane15(0xF00A1) + plane15(0xF00FF);
+    QTest::newRow("private character near the escapes") << plane15(0xF0001) + plane15(0xF0100);
+    QTest::newRow("half a pair") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00);
+}
+
+void TestLineEnds::savedInUnicodeAsThroughGbk()
+{
+    QFETCH(QString, text);
+    using encoding::Kind;
+    for (const Style style : {Style::CrLf, Style::Lf, Style::Cr}) {
+        for (const Kind kind : {Kind::Gbk, Kind::Utf8, Kind::Utf16Le, Kind::Utf16Be}) {
+            for (const bool bom : {false, true}) {
+                const encoding::Encoding e{kind, bom};
+                QCOMPARE(lineends::fromEditor(text, style, e), encoding::writeText(lineends::fromEditor(text, style), e));
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLineEnds)

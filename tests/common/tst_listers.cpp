@@ -120,6 +120,9 @@ void TestListers::gbkNamesOnDiskAreListedAndOpen()
     QVERIFY(::mkdir(sub.constData(), 0755) == 0);
     QVERIFY(putRaw(sub, g(u"章") + ".txt", "five"));
 
+    const QList<QByteArray> onDisk = dir.namesOnDisk("f");
+    const QList<QByteArray> inSub = dir.namesOnDisk("f/" + g(u"都市"));
+
     const QList<Gbk> names = listers::files(folder, "txt");
     QCOMPARE(names, (QList<Gbk>{"plain", g(u"乗"), g(u"测试"), "\xff"}));
     // The listed name opens the file, through the path the program builds.
@@ -133,6 +136,11 @@ void TestListers::gbkNamesOnDiskAreListedAndOpen()
     const QString subFolder = dir.path("\\f\\" + g(u"都市"));
     QCOMPARE(listers::files(subFolder, "txt"), QList<Gbk>{g(u"章")});
     QCOMPARE(readFile(dir.path("\\f\\" + g(u"都市") + "\\" + g(u"章") + ".txt")), std::optional(QByteArray("five")));
+
+    // Listing and reading renamed nothing: every name is still its bytes.
+    QCOMPARE(dir.namesOnDisk("f"), onDisk);
+    QCOMPARE(dir.namesOnDisk("f/" + g(u"都市")), inSub);
+    QVERIFY(onDisk.contains(g(u"测试") + ".txt"));
 }
 
 void TestListers::gbkNameBesideItsUtf8Twin()

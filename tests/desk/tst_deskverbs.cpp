@@ -47,6 +47,15 @@ void TestDeskVerbs::run_data()
     QTest::newRow("check with findings: UTF-8 lines, status 3")
         << QStringLiteral("check A") << g(u"　　乗说,好。\r\n走。。") << 3
         << QStringLiteral("1:5: 半角标点“,”夹在汉字之间\n2:1: 段首缩进不合设定\n2:2: 重复标点“。。”\n").toUtf8();
+    QTest::newRow("convert a UTF-8 chapter: UTF-8 back")
+        << QStringLiteral("convert s2t A") << QStringLiteral("后发台\r\n").toUtf8() << 0
+        << QStringLiteral("後發臺\r\n").toUtf8();
+    QTest::newRow("convert a UTF-8 chapter with its mark") << QStringLiteral("convert s2t A")
+                                                           << QByteArray("\xEF\xBB\xBF") + QStringLiteral("后").toUtf8() << 0
+                                                           << QByteArray("\xEF\xBB\xBF") + QStringLiteral("後").toUtf8();
+    QTest::newRow("check a UTF-8 chapter as its characters")
+        << QStringLiteral("check A") << QStringLiteral("　　乗说,好。\r\n走。。").toUtf8() << 3
+        << QStringLiteral("1:5: 半角标点“,”夹在汉字之间\n2:1: 段首缩进不合设定\n2:2: 重复标点“。。”\n").toUtf8();
     QTest::newRow("check missing file") << QStringLiteral("check /nonexistent/x.txt") << QByteArray() << 1 << QByteArray();
 }
 

@@ -133,6 +133,10 @@ void TestPublishCheck::findings_data()
     row("indent: three full-width spaces", u"　　　甲", options(), {s(u"indent 1:1 　　　")});
     row("indent: none chosen, one given", u"　甲\n乙", [] { auto o = options(); o.indent.clear(); return o; }(),
         {s(u"indent 1:1 　")});
+    row("indent: a chapter's title line takes none", u"第一章 风起青萍\r\n　　甲\r\n第12章\r\n楔子\r\n第三章乙", options(),
+        {s(u"indent 5:1 第")});
+    row("indent: a long line beginning like a title is a paragraph", u"第一章的故事讲的是他们在山中相遇之后发生的种种事情，一直讲到天明也没讲完啊啊",
+        options(), {s(u"indent 1:1 第")});
     row("double: a run is one finding", u"　　甲，，，乙、、", options(), {s(u"double 1:4 ，，，"), s(u"double 1:8 、、")});
     row("double: ？？ ！！ …… —— are the author's", u"　　甲？？乙！！……——", options(), {});
     row("unpaired: nested pairs", u"　　“甲「乙」（丙）《丁》【戊】『己』‘庚’”", options(), {});
@@ -140,6 +144,10 @@ void TestPublishCheck::findings_data()
     row("unpaired: crossed marks", u"　　（甲《乙）", options(), {s(u"unpaired 1:5 《")});
     row("unpaired: a pair never spans paragraphs", u"　　“甲\r\n　　乙”", options(),
         {s(u"unpaired 1:3 “"), s(u"unpaired 2:4 ”")});
+    row("unpaired: a quotation over paragraphs opens each, closes in the last",
+        u"　　“甲说了很久。\r\n\r\n　　“又说。\r\n　　“最后说完。”\r\n　　「乙\r\n　　「丙」", options(), {});
+    row("unpaired: a quotation the next paragraph does not go on with",
+        u"　　“甲\r\n　　“乙\r\n　　丙", options(), {s(u"unpaired 2:3 “")});
     row("blank: one blank line is fine", u"　　甲\r\n\r\n　　乙", options(), {});
     row("blank: a run of three, blanks inside", u"　　甲\r\n\r\n　\r\n \r\n　　乙", options(), {s(u"blank 3:1 　\\n \\n")});
     row("blank: line feeds alone, at the end", u"　　甲\n\n\n", options(), {s(u"blank 3:1 \n")});
@@ -171,6 +179,7 @@ void TestPublishCheck::fixes_data()
     QTest::newRow("an ellipsis stays") << g(u"　　甲...乙") << g(u"　　甲...乙");
     QTest::newRow("a quote not mended still counts") << g(u"　　a\"b\"说\"好\"。") << g(u"　　a\"b\"说“好”。");
     QTest::newRow("indent set, each line keeps its end") << g(u"甲\r\n  乙\n　　　丙") << g(u"　　甲\r\n　　乙\n　　丙");
+    QTest::newRow("a title line keeps its place") << g(u"第一章 风起青萍\r\n甲\r\n  第二章\r\n") << g(u"第一章 风起青萍\r\n　　甲\r\n  第二章\r\n");
     QTest::newRow("blank runs cut to the first line") << g(u"　　甲\r\n\r\n　\r\n\r\n　　乙\r\n\r\n\r\n") << g(u"　　甲\r\n\r\n　　乙\r\n\r\n");
     QTest::newRow("ASCII text and stray bytes stay") << Gbk("  a,b\x80,\xFF\r\n") << Gbk("\xA1\xA1\xA1\xA1" "a,b\x80,\xFF\r\n");
     QTest::newRow("four-byte characters stay") << g(u"　　😀,甲") << g(u"　　😀，甲");

@@ -58,7 +58,16 @@ void TestAutoLayout::separatorPass_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("nominal: break after the separator") << g(u"甲，乙") << g(u"，") << g(u"⏎甲，⏎乙");
     QTest::newRow("nominal: none after a final separator") << g(u"甲，乙，") << g(u"，") << g(u"⏎甲，⏎乙，");
-    QTest::newRow("nominal: two in a row") << g(u"甲，，乙") << g(u"，") << g(u"⏎甲，⏎，⏎乙");
+    QTest::newRow("closing: two in a row stay together") << g(u"甲，，乙") << g(u"，") << g(u"⏎甲，，⏎乙");
+    QTest::newRow("closing: a quotation keeps its closing mark") << g(u"他说：“走。”她笑了。") << g(u"。")
+                                                                  << g(u"⏎他说：“走。”⏎她笑了。");
+    QTest::newRow("closing: a run of marks stays with its sentence") << g(u"真的？！……」乙。。丙") << g(u"？")
+                                                                     << g(u"⏎真的？！……」⏎乙。。丙");
+    QTest::newRow("closing: no line of marks alone") << g(u"甲。。乙") << g(u"。") << g(u"⏎甲。。⏎乙");
+    QTest::newRow("closing: a leading separator joins the next sentence") << g(u"。甲。乙") << g(u"。")
+                                                                          << g(u"⏎。甲。⏎乙");
+    QTest::newRow("closing: brackets and titles") << g(u"（甲。）《乙。》丙") << g(u"。")
+                                                  << g(u"⏎（甲。）⏎《乙。》⏎丙");
     QTest::newRow("nominal: no separator in the text") << g(u"甲乙") << g(u"，") << g(u"⏎甲乙");
     QTest::newRow("marker: one in the text becomes the separator") << g(u"甲O排版O乙") << g(u"，") << g(u"⏎甲，乙");
     QTest::newRow("marker: a separator inside the marker") << g(u"甲O乙") << QByteArray("O") << g(u"⏎甲O⏎乙");

@@ -34,6 +34,8 @@ private slots:
     void oldFilesAreReplacedAndKeptBeyond();
     void missingFolderSkipsButCounts();
     void vanishedBackupReadsEmpty();
+    void limits_data();
+    void limits();
 };
 
 void TestBackups::rotation_data()
@@ -135,6 +137,31 @@ void TestBackups::vanishedBackupReadsEmpty()
     TestRunDir dir;
     Backups backups(dir.runDir());
     QCOMPARE(backups.read(3, "7"), QByteArray());
+}
+
+void TestBackups::limits_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<qint64>("bytesPerSecond");
+    QTest::addColumn<qint64>("folderCap");
+    const qint64 mb = 1024 * 1024;
+    QTest::newRow("missing") << QByteArray() << 5 * mb << 2048 * mb;
+    QTest::newRow("set") << g(u"限速") + "=100\r\n" + g(u"上限") + "=10\r\n" << qint64(100 * 1024) << 10 * mb;
+    QTest::newRow("no numbers") << g(u"限速") + "=fast\r\n" + g(u"上限") + "=-3\r\n" << 5 * mb << 2048 * mb;
+    QTest::newRow("zero") << g(u"限速") + "=0\r\n" + g(u"上限") + "=0\r\n" << 5 * mb << 2048 * mb;
+}
+
+void TestBackups::limits()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(qint64, bytesPerSecond);
+    QFETCH(qint64, folderCap);
+    TestRunDir dir;
+    QVERIFY(dir.put(kPei, "[" + g(u"自动备份") + "]\r\n" + g(u"目录") + "=3\r\n" + lines));
+    Backups backups(dir.runDir());
+    backups.advanceRotation();
+    QCOMPARE(backups.limits().bytesPerSecond, bytesPerSecond);
+    QCOMPARE(backups.limits().folderCap, folderCap);
 }
 
 QTEST_GUILESS_MAIN(TestBackups)

@@ -5,6 +5,7 @@
 
 #include "testrundir.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
@@ -43,6 +44,10 @@ private slots:
     void burstKeepsTheLatestAndOvertakesOnlyWaitingJobs();
     void failedSaveIsReported();
     void destructionWritesWhatIsQueued();
+    void backupsInPiecesEqualTheWholeText();
+    void backupsOfALongTextAreSpacedAndTheLastWritten();
+    void folderCapDeletesTheOldestOfTheRun_data();
+    void folderCapDeletesTheOldestOfTheRun();
 };
 
 void TestTextWriter::chunkedTextFollowsEveryEdit()
@@ -164,6 +169,101 @@ void TestTextWriter::destructionWritesWhatIsQueued()
         writer.submit(job(TextWriter::Kind::Save, dir.root() + QStringLiteral("/last.txt"), text));
     }
     QCOMPARE(dir.get("/last.txt").size(), 8 * 1024 * 1024);
+}
+
+void TestTextWriter::backupsInPiecesEqualTheWholeText()
+{
+    // Edits near the borders of the pieces, with characters that take two
+    // positions and line ends of two characters cut by a border: the
+    // backup, made of the pieces kept from the last one and the changed
+    // ones encoded again, is the whole text encoded.
+    test::TestRunDir dir;
+    QRandomGenerator random(7);
+    ChunkedText text;
+    text.assign(QString(3 * ChunkedText::kChunk, u'字'));
+    const QStringList pieces = {escapedCr(), QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\U0001F600"),
+                                QStringLiteral("\u2029"), QStringLiteral("ab"), QStringLiteral("丂")};
+    TextWriter writer;
+    const QString path = dir.root() + QStringLiteral("/b.txt");
+    for (int step = 0; step < 120; ++step) {
+        qsizetype border = 0;
+        const qsizetype chosen = random.bounded(int(text.chunks().size()));
+        for (qsizetype i = 0; i < chosen; ++i)
+            border += text.chunks().at(i).size();
+        const qsizetype at = qBound<qsizetype>(0, border + random.bounded(5) - 2, text.size());
+        if (random.bounded(4) == 0)
+            text.replace(at, 1 + random.bounded(3), QString());
+        else
+            text.replace(at, 0, pieces.at(random.bounded(int(pieces.size()))));
+        TextWriter::Job j;
+        j.path = path;
+        j.text = text.chunks();
+        writer.submit(j);
+        writer.flush();
+        QCOMPARE(dir.get("/b.txt"), lineends::fromEditor(text.text(), lineends::Style::CrLf));
+    }
+}
+
+void TestTextWriter::backupsOfALongTextAreSpacedAndTheLastWritten()
+{
+    test::TestRunDir dir;
+    TextWriter writer;
+    TextWriter::BackupLimits limits;
+    limits.bytesPerSecond = 1024 * 1024;
+    limits.pause = std::chrono::milliseconds(300);
+    writer.setBackupLimits(limits);
+    // 800 KB a copy: one copy every 0.8 s at most while typing goes on.
+    ChunkedText text;
+    text.assign(QString(400 * 1024, u'字'));
+    const int keys = 30;
+    for (int k = 0; k < keys; ++k) {
+        text.replace(k, 0, QStringLiteral("a"));
+        TextWriter::Job j;
+        j.path = dir.root() + QStringLiteral("/%1.txt").arg(k);
+        j.text = text.chunks();
+        j.tag = quint64(k);
+        writer.submit(j);
+        QTest::qWait(10);
+    }
+    // Without a flush: the pause brings the last change to the disk.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.root() + QStringLiteral("/%1.txt").arg(keys - 1)), 5000);
+    QCOMPARE(dir.get("/" + QByteArray::number(keys - 1) + ".txt"), lineends::fromEditor(text.text(), lineends::Style::CrLf));
+    int written = 0;
+    for (const TextWriter::Result &r : writer.takeResults())
+        written += r.outcome == TextWriter::Outcome::Written;
+    QVERIFY(QFile::exists(dir.root() + QStringLiteral("/0.txt")));
+    QVERIFY2(written < keys / 3, qPrintable(QString::number(written)));
+}
+
+void TestTextWriter::folderCapDeletesTheOldestOfTheRun_data()
+{
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<QList<int>>("kept");
+    // Five backups of 100 bytes each.
+    QTest::newRow("room for all") << qint64(500) << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("room for two and a half") << qint64(250) << QList<int>{3, 4};
+    QTest::newRow("no room for one: the latest stays") << qint64(10) << QList<int>{4};
+}
+
+void TestTextWriter::folderCapDeletesTheOldestOfTheRun()
+{
+    QFETCH(qint64, cap);
+    QFETCH(QList<int>, kept);
+    test::TestRunDir dir;
+    // A file of an older run in the same folder is not this run's to delete.
+    QVERIFY(dir.put("/9.txt", "older run"));
+    TextWriter writer;
+    TextWriter::BackupLimits limits;
+    limits.folderCap = cap;
+    writer.setBackupLimits(limits);
+    for (int k = 0; k < 5; ++k) {
+        writer.submit(job(TextWriter::Kind::Backup, dir.root() + QStringLiteral("/%1.txt").arg(k), QString(100, QChar(u'a' + k))));
+        writer.flush();
+    }
+    for (int k = 0; k < 5; ++k)
+        QCOMPARE(QFile::exists(dir.root() + QStringLiteral("/%1.txt").arg(k)), kept.contains(k));
+    QCOMPARE(dir.get("/4.txt"), QByteArray(100, 'e'));
+    QCOMPARE(dir.get("/9.txt"), QByteArray("older run"));
 }
 
 QTEST_GUILESS_MAIN(TestTextWriter)

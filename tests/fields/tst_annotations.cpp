@@ -96,9 +96,6 @@ void TestAnnotations::refusals_data()
     QTest::newRow("class folder missing") << QList<QByteArray>{} << Gbk("a") << QByteArray()
                                           << int(annotations::SaveResult::MissingFolder)
                                           << QStringLiteral("找不到1组的注释目录，注释没有保存！");
-    QTest::newRow("picture folder missing: not even the note is written")
-        << QList<QByteArray>{"\\db\\zhushi1"} << Gbk("a") << QByteArray("p")
-        << int(annotations::SaveResult::MissingFolder) << QStringLiteral("找不到1组的注释目录，注释没有保存！");
     QTest::newRow("a folder where the note should be")
         << QList<QByteArray>{"\\db\\zhushi1", "\\db\\zhushi1\\a.txt"} << Gbk("a") << QByteArray()
         << int(annotations::SaveResult::WriteFailed) << QStringLiteral("注释没有保存完，请检查1组的注释目录！");

@@ -1,6 +1,7 @@
 #include "server/library.h"
 
 #include "gbkliteral.h"
+#include "testpostgres.h"
 #include "testserver.h"
 
 #include <QRegularExpression>
@@ -10,6 +11,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace wensi;
 using namespace wensi::server;
@@ -35,9 +38,10 @@ struct Fixture
 {
     QTemporaryDir dir;
     QByteArray code;
+    QStringList serverArgs = test::testDatabaseArgs();
     Fixture()
     {
-        Library library(dir.path());
+        Library library(dir.path(), test::freshTestDatabase());
         QVERIFY(library.open());
         QVERIFY(library.addAccount(g(u"张三"), &code).isEmpty());
         QVERIFY(library.grant(g(u"张三"), "zi", "zi001").isEmpty());
@@ -98,20 +102,36 @@ class TestServerHttp : public QObject
 {
     Q_OBJECT
 
+public:
+    ~TestServerHttp() override { delete test::testPostgres(); }
+
 private slots:
+    void initTestCase();
     void answersTheProtocol();
     void rawRequests_data();
     void rawRequests();
+    void everyHeadOnAConnectionIsBounded();
     void manyClientsAtOnce();
     void aStalledClientHoldsNoOneUp();
     void registersThroughTheForm();
     void logsEachRequestOnOneLineAndStopsOnTerm();
 };
 
+void TestServerHttp::initTestCase()
+{
+    if (!test::TestPostgres::wanted())
+        return;
+    if (test::TestPostgres::binDir().isEmpty())
+        QSKIP("PostgreSQL (initdb, pg_ctl) is not installed");
+    test::testPostgres() = new test::TestPostgres;
+    const QString failed = test::testPostgres()->start();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+}
+
 void TestServerHttp::answersTheProtocol()
 {
     Fixture f;
-    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path());
+    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs);
     QVERIFY(server.isRunning());
     // Nobody beyond this machine, unless --listen says so.
     QVERIFY(server.siteRoot().startsWith("http://127.0.0.1:"));
@@ -148,7 +168,21 @@ void TestServerHttp::rawRequests_data()
                                               << QByteArray("414") << QByteArray("<");
     QTest::newRow("a header above the limit")
         << "GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + QByteArray(9000, 'a') + "\r\nConnection: close\r\n\r\n"
-        << QByteArray("") << QByteArray("");
+        << QByteArray("431") << QByteArray("<");
+    QByteArray headers;
+    for (int i = 0; i < 98; ++i)
+        headers += "X-" + QByteArray::number(i) + ": " + QByteArray(150, 'v') + "\r\n";
+    const QByteArray catalogue = "GET /wensi_user/id_qu.php?qu=zi_1&id=zi&lei=cc_biao HTTP/1.1\r\n";
+    QTest::newRow("a hundred headers") << catalogue + headers + "Host: x\r\nConnection: close\r\n\r\n"
+                                       << QByteArray("200") << QByteArray("0001zi001");
+    QTest::newRow("a hundred and one headers") << catalogue + headers + "X-a: b\r\nHost: x\r\nConnection: close\r\n\r\n"
+                                               << QByteArray("431") << QByteArray("<");
+    QByteArray large;
+    for (int i = 0; i < 40; ++i)
+        large += "X-" + QByteArray::number(i) + ": " + QByteArray(1000, 'v') + "\r\n";
+    QTest::newRow("headers above the total size") << catalogue + large + "Host: x\r\nConnection: close\r\n\r\n"
+                                                  << QByteArray("431") << QByteArray("<");
+
     QTest::newRow("a form body above the limit")
         << "POST /wensi_zu.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: "
            "application/x-www-form-urlencoded\r\nContent-Length: 100000\r\n\r\nname="
@@ -166,7 +200,7 @@ void TestServerHttp::rawRequests()
     QFETCH(QByteArray, status);
     QFETCH(QByteArray, body);
     Fixture f;
-    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path());
+    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs);
     QVERIFY(server.isRunning());
     const QByteArray answer = exchange(server.port(), request);
     if (status.isEmpty()) {
@@ -179,10 +213,43 @@ void TestServerHttp::rawRequests()
     QVERIFY2(bodyOf(answer).startsWith(body), answer.left(400).constData());
 }
 
+// The bound holds for each request of a kept-alive connection, and against
+// a flood of headers that is not read to its end.
+void TestServerHttp::everyHeadOnAConnectionIsBounded()
+{
+    Fixture f;
+    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs);
+    QVERIFY(server.isRunning());
+    const QByteArray catalogue = "GET /wensi_user/id_qu.php?qu=zi_1&id=zi&lei=cc_biao HTTP/1.1\r\nHost: x\r\n";
+    QByteArray flood;
+    for (int i = 0; i < 20000; ++i)
+        flood += "X: " + QByteArray::number(i) + "\r\n";
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(socket.waitForConnected(10000));
+    socket.write(catalogue + "\r\n" + catalogue + flood + "\r\n");
+    QByteArray answer;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(20000))
+        answer += socket.readAll();
+    answer += socket.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(300).constData());
+    const qsizetype second = answer.indexOf("HTTP/1.1 ", 10);
+    QVERIFY2(second > 0 && answer.mid(second).startsWith("HTTP/1.1 431"), answer.constData());
+    QVERIFY(bodyOf(answer.mid(second)).startsWith('<'));
+    QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+
+    // The server goes on, and logs the refusal as what it answered.
+    QNetworkAccessManager net;
+    QVERIFY(fetch(net, server.baseUrl() + "id_qu.php?qu=zi_1&id=zi&lei=cc_biao").startsWith("0001zi001"));
+    net.clearConnectionCache();
+    QCOMPARE(server.stop(), 0);
+    QVERIFY2(server.log().contains(" 431 "), server.log().constData());
+}
+
 void TestServerHttp::manyClientsAtOnce()
 {
     Fixture f;
-    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path());
+    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs);
     QVERIFY(server.isRunning());
     const QByteArray name = pct(g(u"张三"));
     const QByteArray digestUrl = server.baseUrl() + "id_qu_end.php?qu=" + name + "&id=" + name + "_sn&lei=cc";
@@ -212,7 +279,7 @@ void TestServerHttp::manyClientsAtOnce()
 void TestServerHttp::aStalledClientHoldsNoOneUp()
 {
     Fixture f;
-    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path());
+    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs);
     QVERIFY(server.isRunning());
     // Half a request line, then nothing.
     QTcpSocket stalled;
@@ -231,7 +298,7 @@ void TestServerHttp::aStalledClientHoldsNoOneUp()
 void TestServerHttp::registersThroughTheForm()
 {
     Fixture f;
-    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path());
+    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs);
     QVERIFY(server.isRunning());
     QNetworkAccessManager net;
     QVERIFY(fetch(net, server.siteRoot() + "wensi_zu.php").contains("<form"));
@@ -251,7 +318,7 @@ void TestServerHttp::registersThroughTheForm()
 
     net.clearConnectionCache();
     QCOMPARE(server.stop(), 0);
-    TestServer closed(QStringLiteral(WENSI_SERVER), f.dir.path(), {QStringLiteral("--no-registration")});
+    TestServer closed(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs + QStringList{QStringLiteral("--no-registration")});
     QVERIFY(closed.isRunning());
     QVERIFY(!fetch(net, closed.siteRoot() + "wensi_zu.php").contains("<form"));
     net.clearConnectionCache();
@@ -260,7 +327,7 @@ void TestServerHttp::registersThroughTheForm()
 void TestServerHttp::logsEachRequestOnOneLineAndStopsOnTerm()
 {
     Fixture f;
-    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path());
+    TestServer server(QStringLiteral(WENSI_SERVER), f.dir.path(), f.serverArgs);
     QVERIFY(server.isRunning());
     QNetworkAccessManager net;
     fetch(net, server.baseUrl() + "id_qu.php?qu=zi_1&id=zi&lei=cc_biao");
@@ -269,9 +336,14 @@ void TestServerHttp::logsEachRequestOnOneLineAndStopsOnTerm()
     QCOMPARE(server.stop(), 0);
     const QList<QByteArray> lines = server.log().trimmed().split('\n');
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines.at(0).contains(" 127.0.0.1 GET /wensi_user/id_qu.php?qu=zi_1&id=zi&lei=cc_biao 200 "), lines.at(0).constData());
+    // A reply is sent before its line is written, so the two requests' lines
+    // may come in either order.
+    const auto logged = [&lines](const QByteArray &part) {
+        return std::any_of(lines.cbegin(), lines.cend(), [&part](const QByteArray &l) { return l.contains(part); });
+    };
+    QVERIFY2(logged(" 127.0.0.1 GET /wensi_user/id_qu.php?qu=zi_1&id=zi&lei=cc_biao 200 "), server.log().constData());
     // Bytes outside printable ASCII are written as %XY: one request, one line.
-    QVERIFY2(lines.at(1).contains("/cc_data_zi/quan/%CC%EC%0a"), lines.at(1).constData());
+    QVERIFY2(logged("/cc_data_zi/quan/%CC%EC%0a"), server.log().constData());
     // The digest a reply carried never reaches the log.
     QVERIFY(!server.log().contains(passwordDigest(f.code)));
 }

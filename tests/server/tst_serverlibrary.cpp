@@ -2,15 +2,19 @@
 #include "server/library.h"
 #include "server/names.h"
 #include "server/packzip.h"
+#include "server/schema.h"
 
 #include "common/files.h"
 #include "gbkliteral.h"
+#include "testpostgres.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <zip.h>
@@ -42,8 +46,8 @@ bool isErrorReply(const Reply &reply)
 struct Fixture
 {
     QTemporaryDir dir;
-    Library library{dir.path()};
-    Fixture() { QVERIFY(library.open()); }
+    Library library{dir.path(), test::freshTestDatabase()};
+    Fixture() { QVERIFY2(library.open(), qPrintable(library.errorText())); }
 
     Reply get(const QByteArray &target) { return library.answer({"GET", target, {}}); }
     Reply post(const QByteArray &target, const QByteArray &body) { return library.answer({"POST", target, body}); }
@@ -75,7 +79,11 @@ class TestServerLibrary : public QObject
 {
     Q_OBJECT
 
+public:
+    ~TestServerLibrary() override { delete test::testPostgres(); }
+
 private slots:
+    void initTestCase();
     void recordQuery_data();
     void recordQuery();
     void accessCodesAreRandomAndOnlyTheirDigestIsKept();
@@ -94,7 +102,25 @@ private slots:
     void continuationPackIndexFollowsItsFiles();
     void templateArchiveHasRawGbkNames();
     void scriptRunsVerbsLineByLine();
+    void aWriteElsewhereIsSeenAtOnce();
+    void limitsPerAddress_data();
+    void limitsPerAddress();
+    void accountCapClosesRegistration();
+    void settingsAreChecked();
+    void anOlderLibraryIsBroughtUpToDate();
+    void aNewerLibraryIsRefused();
 };
+
+void TestServerLibrary::initTestCase()
+{
+    if (!test::TestPostgres::wanted())
+        return;
+    if (test::TestPostgres::binDir().isEmpty())
+        QSKIP("PostgreSQL (initdb, pg_ctl) is not installed");
+    test::testPostgres() = new test::TestPostgres;
+    const QString failed = test::testPostgres()->start();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+}
 
 void TestServerLibrary::recordQuery_data()
 {
@@ -538,6 +564,199 @@ void TestServerLibrary::scriptRunsVerbsLineByLine()
 
     QCOMPARE(scriptWords(u"a \"b c\"  d\"\"e \"\""_qs), (QStringList{u"a"_qs, u"b c"_qs, u"de"_qs, QString()}));
     QCOMPARE(runAdminVerb(f.library, {u"account"_qs, u"frobnicate"_qs}, out, err, QDir::current()), 2);
+}
+
+// The server's statements are prepared once and kept; none may keep an old
+// view of the database once an admin verb (another connection) wrote.
+void TestServerLibrary::aWriteElsewhereIsSeenAtOnce()
+{
+    Fixture f;
+    const QByteArray code = f.addAccount("reader");
+    QVERIFY(f.library.addCatalogueLine("zi", "1", "zi001a").isEmpty());
+    QVERIFY(f.library.addCatalogueLine("zi", "1", "zi002b").isEmpty());
+    const QByteArray catalogue = "/wensi_user/id_qu.php?qu=zi_1&id=zi&lei=cc_biao";
+    QCOMPARE(f.get(catalogue).body, QByteArray("0001zi001a\r\n0002zi002b"));
+    QCOMPARE(f.recordQuery("reader"), passwordDigest(code));
+
+    Library admin(f.dir.path(), f.library.store().location());
+    QVERIFY(admin.open());
+    QVERIFY(admin.addCatalogueLine("zi", "1", "zi003c").isEmpty());
+    QByteArray fresh;
+    QVERIFY(admin.resetAccount("reader", &fresh).isEmpty());
+    QVERIFY(admin.setSetting(u"signin-limit"_qs, u"1"_qs).isEmpty());
+
+    QCOMPARE(f.get(catalogue).body, QByteArray("0001zi001a\r\n0002zi002b\r\n0003zi003c"));
+    QCOMPARE(f.recordQuery("reader"), QByteArray("<!DOCTYPE html>\r\n<html><head><title>429 Too Many Requests</title></head>"
+                                                 "<body><h1>429 Too Many Requests</h1></body></html>\r\n"));
+    QVERIFY(admin.setSetting(u"signin-limit"_qs, u"0"_qs).isEmpty());
+    QCOMPARE(f.recordQuery("reader"), passwordDigest(fresh));
+}
+
+void TestServerLibrary::limitsPerAddress_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("proxies");       // trusted-proxies
+    QTest::addColumn<QByteArray>("peer");
+    QTest::addColumn<QList<QByteArray>>("clients"); // X-Real-IP of each request after the first two
+    QTest::addColumn<QList<int>>("statuses");
+
+    const QList<QByteArray> same{"", ""};
+    QTest::newRow("registration: the third from one address") << u"registration"_qs << QString() << QByteArray("10.0.0.1")
+                                                              << same << QList<int>{429, 429};
+    QTest::newRow("sign-in: the third from one address") << u"signin"_qs << QString() << QByteArray("10.0.0.1") << same
+                                                         << QList<int>{429, 429};
+    QTest::newRow("a trusted proxy: counted per client") << u"signin"_qs << u"10.0.0.9"_qs << QByteArray("10.0.0.9")
+                                                         << QList<QByteArray>{"192.0.2.7", "192.0.2.1"}
+                                                         << QList<int>{200, 429};
+    QTest::newRow("an untrusted peer's word on the client is ignored")
+        << u"registration"_qs << u"10.0.0.9"_qs << QByteArray("10.0.0.1") << QList<QByteArray>{"192.0.2.7", "192.0.2.8"}
+        << QList<int>{429, 429};
+}
+
+void TestServerLibrary::limitsPerAddress()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, proxies);
+    QFETCH(QByteArray, peer);
+    QFETCH(QList<QByteArray>, clients);
+    QFETCH(QList<int>, statuses);
+    Fixture f;
+    qint64 now = 1'000'000;
+    f.library.setClock([&now] { return now; });
+    QVERIFY(f.library.setSetting(kind + u"-limit"_qs, u"2"_qs).isEmpty());
+    QVERIFY(f.library.setSetting(kind + u"-window"_qs, u"60"_qs).isEmpty());
+    if (!proxies.isEmpty())
+        QVERIFY(f.library.setSetting(u"trusted-proxies"_qs, proxies).isEmpty());
+    f.addAccount("reader");
+    int serial = 0;
+    auto send = [&](const QByteArray &client, const QByteArray &from) {
+        Request request;
+        request.peer = from;
+        request.forwardedFor = client;
+        if (kind == u"signin") {
+            request.target = "/wensi_user/id_qu_end.php?qu=read&id=reader_sn&lei=cc";
+        } else {
+            request.method = "POST";
+            request.target = "/wensi_zu.php";
+            request.body = "name=u" + QByteArray::number(++serial);
+        }
+        return f.library.answer(request);
+    };
+    // The two allowed come from the client of the first row, through the proxy.
+    QCOMPARE(send(clients.value(1), peer).status, 200);
+    QCOMPARE(send(clients.value(1), peer).status, 200);
+    for (qsizetype i = 0; i < clients.size(); ++i) {
+        const Reply reply = send(clients.at(i), peer);
+        QCOMPARE(reply.status, statuses.at(i));
+        if (reply.status == 429 && kind == u"signin")
+            QVERIFY(reply.body.startsWith('<')); // the client's "no such record"
+        if (reply.status == 429 && kind == u"registration")
+            QVERIFY(decode(reply.body).contains(u"注册太频繁，请过一会儿再试。"_qs));
+    }
+    // Another address is not held back, and the next window starts afresh.
+    QCOMPARE(send({}, "10.0.0.2").status, 200);
+    now += 60;
+    QCOMPARE(send(clients.value(1), peer).status, 200);
+    // Refused registrations made no account.
+    if (kind == u"registration")
+        QCOMPARE(f.library.store().accountCount(), 1 + 2 + 1 + 1);
+}
+
+void TestServerLibrary::accountCapClosesRegistration()
+{
+    Fixture f;
+    QVERIFY(f.library.setSetting(u"account-cap"_qs, u"2"_qs).isEmpty());
+    f.addAccount("first");
+    QCOMPARE(f.post("/wensi_zu.php", "name=second").status, 200);
+    const Reply full = f.post("/wensi_zu.php", "name=third");
+    QCOMPARE(full.status, 429);
+    QVERIFY(decode(full.body).contains(u"云库暂不接受新账户，请联系云库管理员。"_qs));
+    QVERIFY(!full.body.contains("<code>"));
+    QCOMPARE(f.library.store().accountCount(), 2);
+    // The admin may still add one, and lifting the cap opens the form again.
+    QVERIFY(f.library.addAccount("admin-made", nullptr).isEmpty());
+    QVERIFY(f.library.setSetting(u"account-cap"_qs, u"0"_qs).isEmpty());
+    QCOMPARE(f.post("/wensi_zu.php", "name=third").status, 200);
+}
+
+void TestServerLibrary::settingsAreChecked()
+{
+    Fixture f;
+    QVERIFY(!f.library.setSetting(u"signin-limit"_qs, u"many"_qs).isEmpty());
+    QVERIFY(!f.library.setSetting(u"signin-window"_qs, u"0"_qs).isEmpty());
+    QVERIFY(!f.library.setSetting(u"registration-limit"_qs, u"-1"_qs).isEmpty());
+    QVERIFY(!f.library.setSetting(u"trusted-proxies"_qs, u"10.0.0.1,nginx"_qs).isEmpty());
+    QVERIFY(!f.library.setSetting(u"no-such-key"_qs, u"1"_qs).isEmpty());
+    QVERIFY(f.library.store().settings().isEmpty());
+    QVERIFY(f.library.setSetting(u"trusted-proxies"_qs, u"127.0.0.1, ::1"_qs).isEmpty());
+    QVERIFY(f.library.setSetting(u"signin-limit"_qs, u"10"_qs).isEmpty());
+    QVERIFY(f.library.setSetting(u"signin-limit"_qs, u"20"_qs).isEmpty());
+    QCOMPARE(f.library.store().settings(),
+             (QList<std::pair<QString, QString>>{{u"signin-limit"_qs, u"20"_qs}, {u"trusted-proxies"_qs, u"127.0.0.1, ::1"_qs}}));
+}
+
+// A library written before the schema had versions: the first layout, no
+// version table. It opens with its accounts and lists as they were.
+void TestServerLibrary::anOlderLibraryIsBroughtUpToDate()
+{
+    QTemporaryDir dir;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"old"_qs);
+        db.setDatabaseName(dir.filePath(u"library.sqlite"_qs));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(u"CREATE TABLE accounts (name BLOB PRIMARY KEY, digest TEXT NOT NULL)"_qs));
+        QVERIFY(q.exec(u"CREATE TABLE account_packs (id INTEGER PRIMARY KEY, name BLOB NOT NULL, type TEXT NOT NULL, "
+                       "pack BLOB NOT NULL, UNIQUE (name, type, pack))"_qs));
+        QVERIFY(q.exec(u"CREATE TABLE welcome_packs (id INTEGER PRIMARY KEY, type TEXT NOT NULL, pack BLOB NOT NULL, "
+                       "UNIQUE (type, pack))"_qs));
+        QVERIFY(q.prepare(u"INSERT INTO accounts VALUES (?, ?)"_qs));
+        q.addBindValue(g(u"张三"));
+        q.addBindValue(u"0123456789abcdef0123456789abcdef"_qs);
+        QVERIFY(q.exec());
+        QVERIFY(q.exec(u"INSERT INTO account_packs (name, type, pack) VALUES (X'D5C5C8FD', 'zi', 'zi001')"_qs));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"old"_qs);
+
+    Library library(dir.path());
+    QVERIFY2(library.open(), qPrintable(library.errorText()));
+    const Reply record = library.answer({"GET", "/wensi_user/id_qu_end.php?qu=" + pct(g(u"张三")) + "&id=" + pct(g(u"张三")) + "_sn&lei=cc", {}});
+    QCOMPARE(record.body, QByteArray("0123456789abcdef0123456789abcdef"));
+    QCOMPARE(library.store().packsOf(g(u"张三"), "zi"), QList<Gbk>{"zi001"});
+    // The later tables are there too.
+    QVERIFY(library.addCatalogueLine("zi", "1", "zi001x").isEmpty());
+    QVERIFY(library.setSetting(u"account-cap"_qs, u"5"_qs).isEmpty());
+    {
+        QSqlDatabase check = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"check"_qs);
+        check.setDatabaseName(dir.filePath(u"library.sqlite"_qs));
+        QVERIFY(check.open());
+        QSqlQuery q(check);
+        QVERIFY(q.exec(u"SELECT version FROM schema_version"_qs) && q.next());
+        QCOMPARE(q.value(0).toInt(), kSchemaVersion);
+        QVERIFY(!q.next());
+    }
+    QSqlDatabase::removeDatabase(u"check"_qs);
+}
+
+void TestServerLibrary::aNewerLibraryIsRefused()
+{
+    QTemporaryDir dir;
+    {
+        Library library(dir.path());
+        QVERIFY(library.open());
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"newer"_qs);
+        db.setDatabaseName(dir.filePath(u"library.sqlite"_qs));
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(u"UPDATE schema_version SET version = 99"_qs));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"newer"_qs);
+    Library library(dir.path());
+    QVERIFY(!library.open());
+    QVERIFY2(library.errorText().contains(u"99"_qs), qPrintable(library.errorText()));
 }
 
 QTEST_GUILESS_MAIN(TestServerLibrary)

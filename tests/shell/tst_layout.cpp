@@ -15,6 +15,8 @@ class TestLayout : public QObject
 {
     Q_OBJECT
 private slots:
+    void firstWindowFitsTheScreen_data();
+    void firstWindowFitsTheScreen();
     void editorFramePerMode_data();
     void editorFramePerMode();
     void pressSequences_data();
@@ -215,6 +217,30 @@ void TestLayout::barrierAndBackdrop()
 {
     QCOMPARE(barrierBehind(QRect(26, 124, 1217, 586)), QRect(24, 122, 1217, 586));
     QCOMPARE(backdropFor(QRect(50, 50, 1284, 797)), QRect(52, 52, 1280, 793));
+}
+
+void TestLayout::firstWindowFitsTheScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("window");
+    const QRect design(50, 50, 1284, 797);
+    QTest::newRow("large screen: the design") << QRect(0, 0, 1600, 1000) << QMargins() << design;
+    QTest::newRow("large screen with a frame") << QRect(0, 0, 1600, 1000) << QMargins(4, 30, 4, 4) << design;
+    QTest::newRow("1280x720: the whole area") << QRect(0, 0, 1280, 720) << QMargins() << QRect(0, 0, 1280, 720);
+    QTest::newRow("1366x768 under a panel, with a frame")
+        << QRect(0, 27, 1366, 741) << QMargins(4, 30, 4, 4) << QRect(50, 57, 1284, 707);
+    QTest::newRow("a second screen to the right") << QRect(1920, 0, 1280, 1024) << QMargins()
+                                                   << QRect(1920, 50, 1280, 797);
+    QTest::newRow("no screen known: the design") << QRect() << QMargins() << design;
+}
+
+void TestLayout::firstWindowFitsTheScreen()
+{
+    QFETCH(QRect, available);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, window);
+    QCOMPARE(fitToScreen(QRect(50, 50, 1284, 797), available, frame), window);
 }
 
 void TestLayout::rightAnchoredControls_data()

@@ -60,6 +60,12 @@ public:
         }
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
+    // Kills the server at once (SIGKILL), as a crash would end it.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
     // What the server wrote to standard error: its request log.
     QByteArray log() { return m_log += m_process.readAllStandardError(); }
 

@@ -253,6 +253,7 @@ private slots:
     void steps_data();
     void steps();
     void sameOrderTwoOccurrences();
+    void sameOrderValueHoldingItsReference();
     void workingLists();
     void blockSteps_data();
     void blockSteps();
@@ -399,6 +400,19 @@ void TestGenerator::sameOrderTwoOccurrences()
     }
     Random::instance().seed(5);
     QCOMPARE(run(dir, g(u"@01人-@@01人-@"), OrderMode::Free).size(), 2);
+}
+
+void TestGenerator::sameOrderValueHoldingItsReference()
+{
+    // Each of the two occurrences in the snapshot replaces every place at
+    // once; the copy the value brings is replaced again by the second.
+    TestRunDir dir;
+    putList(dir, "cause", g(u"@01a-@"), {"N"});
+    putList(dir, "results", "%01%N=1-%", {"x%01%1=1-%"});
+    const Gbk templ = "@01a-@[%01%1=1-%][%01%1=1-%]";
+    QCOMPARE(run(dir, templ, OrderMode::Same), Gbk("N[xx][xx]"));
+    QCOMPARE(run(dir, templ, OrderMode::Free), Gbk("N[xx][]"));
+    QCOMPARE(run(dir, templ, OrderMode::Same), LiteralRun(dir.runDir(), kPack).run(templ, OrderMode::Same));
 }
 
 void TestGenerator::workingLists()

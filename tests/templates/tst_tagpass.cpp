@@ -96,6 +96,7 @@ private slots:
     void valuesAreLiteral();
     void tagBroughtInWaitsForNextPass();
     void missingListRemovesTag();
+    void listFileNamedInGbkBytesIsRead();
     void pathEscapingNamesGiveEmpty_data();
     void pathEscapingNamesGiveEmpty();
     void editedListTakesEffectAtNextPick();
@@ -390,6 +391,17 @@ void TestTagPass::missingListRemovesTag()
     TestRunDir dir;
     QCOMPARE(tagPass(dir.runDir(), g(u"他&无此-&走了"), options(OrderMode::Free)), g(u"他走了"));
     QCOMPARE(tagPass(dir.runDir(), "a & b", options(OrderMode::Free)), QByteArray("a & b"));
+}
+
+void TestTagPass::listFileNamedInGbkBytesIsRead()
+{
+    // Copied from Windows: the file's name on disk is the GBK bytes of 人名.
+    TestRunDir dir;
+    QVERIFY(dir.makeFolder(kFieldListFolder));
+    const Gbk tag = g(u"&人名-&");
+    QVERIFY(dir.putBytes("tihuan/m/" + tag + ".m", listFile(tag, {g(u"张三")})));
+    QCOMPARE(tagPass(dir.runDir(), g(u"他是&人名-&。"), options(OrderMode::Free)), g(u"他是张三。"));
+    QCOMPARE(dir.namesOnDisk("tihuan/m"), QList<QByteArray>{tag + ".m"});
 }
 
 void TestTagPass::pathEscapingNamesGiveEmpty_data()

@@ -15,6 +15,7 @@ private slots:
     void chapters_data();
     void chapters();
     void list();
+    void workNamedInGbkBytes();
 };
 
 namespace {
@@ -80,6 +81,19 @@ void TstWorksCli::list()
     QStringList lines = QString::fromUtf8(result.out).split(u'\n', Qt::SkipEmptyParts);
     lines.sort();
     QCOMPARE(lines, (QStringList{u"坏\t/nonexistent/x/"_qs, u"长夜\t"_qs + f.dir.root() + u"/books/"_qs}));
+}
+
+void TstWorksCli::workNamedInGbkBytes()
+{
+    // The work file copied from Windows keeps its GBK name and is found by it.
+    Fixture f;
+    QVERIFY(f.dir.putBytes("db/mulu/" + encode(u"古"_qs) + ".txt", gbkPath(f.dir.root() + u"/books"_qs)));
+    const test::CliResult chapters = f.cli({u"works"_qs, u"chapters"_qs, u"古"_qs});
+    QCOMPARE(chapters.status, 0);
+    QCOMPARE(QString::fromUtf8(chapters.out), u"1\n2\n"_qs);
+    const test::CliResult list = f.cli({u"works"_qs, u"list"_qs});
+    QVERIFY(QString::fromUtf8(list.out).contains(u"古\t"_qs + f.dir.root() + u"/books/"_qs));
+    QVERIFY(f.dir.namesOnDisk("db/mulu").contains(encode(u"古"_qs) + ".txt"));
 }
 
 QTEST_GUILESS_MAIN(TstWorksCli)

@@ -1,7 +1,9 @@
 #include "works/worksdir.h"
 
+#include "common/files.h"
 #include "common/gbk.h"
 #include "fields/treecontent.h"
+#include "gbkliteral.h"
 #include "testrundir.h"
 
 #include <QTest>
@@ -46,6 +48,8 @@ private slots:
     void activationBranches();
     void chapterPath_data();
     void chapterPath();
+    void chaptersByTheirNamesOnDisk();
+    void workFilesNamedInGbkBytes();
 };
 
 void TstWorksDir::folderOfWork_data()
@@ -179,6 +183,67 @@ void TstWorksDir::chapterPath()
     QFETCH(QString, path);
     const std::optional<QString> built = works::chapterPath(folder, caption);
     QCOMPARE(built.value_or(QString()), path);
+}
+
+void TstWorksDir::chaptersByTheirNamesOnDisk()
+{
+    // 第1章 in both spellings, 第2章 in GBK only, 第10章 in UTF-8.
+    using test::g;
+    TestRunDir dir;
+    QVERIFY(dir.makeFolder("\\db\\mulu"));
+    QVERIFY(dir.makeFolderBytes("b"));
+    QVERIFY(dir.putBytes("b/第10章.txt", "ten"));
+    QVERIFY(dir.putBytes("b/" + g(u"第2章") + ".txt", "two"));
+    QVERIFY(dir.putBytes("b/第1章.txt", "one utf-8"));
+    QVERIFY(dir.putBytes("b/" + g(u"第1章") + ".txt", "one gbk"));
+    const QList<QByteArray> onDisk = dir.namesOnDisk("b");
+    const Gbk folder = gbkPath(dir.root() + u"/b/"_qs);
+    QVERIFY(works::saveWork(dir.runDir(), "w", folder));
+
+    const works::Activation listed = works::activate(dir.runDir(), "w");
+    QCOMPARE(captions(listed.chapters), (QStringList{u"1:第1章"_qs, u"1:第1章"_qs, u"1:第2章"_qs, u"1:第10章"_qs}));
+    const QList<QByteArray> contents{"one utf-8", "one gbk", "two", "ten"};
+    for (qsizetype i = 0; i < listed.chapters.size(); ++i) {
+        const fields::TreeRecord &c = listed.chapters.at(i);
+        const auto path = works::chapterPath(folder, c.caption, c.value == works::kGbkNamedChapter);
+        QVERIFY(path);
+        QCOMPARE(readFile(*path), std::optional(contents.at(i)));
+    }
+    QCOMPARE(dir.namesOnDisk("b"), onDisk);
+
+    // A caption of a chapter-format file (no value) opens the UTF-8
+    // spelling where there is one, else the GBK one.
+    QCOMPARE(readFile(*works::chapterPath(folder, g(u"第1章"))), std::optional(QByteArray("one utf-8")));
+    QCOMPARE(readFile(*works::chapterPath(folder, g(u"第2章"))), std::optional(QByteArray("two")));
+    // A chapter in neither spelling is looked for under its UTF-8 name.
+    QCOMPARE(*works::chapterPath(folder, g(u"第3章"), true), dir.root() + u"/b/第3章.txt"_qs);
+}
+
+void TstWorksDir::workFilesNamedInGbkBytes()
+{
+    // A works folder copied from Windows: the work file and its chapter
+    // format are named in GBK bytes.
+    using test::g;
+    TestRunDir dir;
+    QVERIFY(dir.makeFolder("\\db\\mulu"));
+    QVERIFY(dir.put("\\b\\1.txt", "a"));
+    QVERIFY(dir.putBytes("db/mulu/" + g(u"长夜") + ".txt", gbkPath(dir.root() + u"/b"_qs)));
+    QVERIFY(dir.putBytes("db/mulu/" + g(u"长夜") + "_g.p", fields::writeTreeContent({chapter("1", 1), chapter("2", 2)})));
+    const QList<QByteArray> onDisk = dir.namesOnDisk("db/mulu");
+
+    QCOMPARE(works::workNames(dir.runDir()), QList<Gbk>{g(u"长夜")});
+    const works::Activation work = works::activate(dir.runDir(), g(u"长夜"));
+    QVERIFY(work.fromFormat);
+    QCOMPARE(captions(work.chapters), (QStringList{u"1:1"_qs, u"2:2"_qs}));
+    QCOMPARE(work.folder, gbkPath(dir.root() + u"/b/"_qs));
+    QCOMPARE(dir.namesOnDisk("db/mulu"), onDisk);
+
+    // 存格式 writes the same file; 删格式 removes it.
+    QVERIFY(works::saveFormat(dir.runDir(), g(u"长夜"), {chapter("1", 1)}));
+    QCOMPARE(dir.namesOnDisk("db/mulu"), onDisk);
+    works::deleteFormat(dir.runDir(), g(u"长夜"));
+    QCOMPARE(dir.namesOnDisk("db/mulu"), QList<QByteArray>{g(u"长夜") + ".txt"});
+    QVERIFY(!works::activate(dir.runDir(), g(u"长夜")).fromFormat);
 }
 
 QTEST_GUILESS_MAIN(TstWorksDir)

@@ -36,6 +36,9 @@ const QString kUsageNote = QStringLiteral(
 // How much a batch of the fill may take before the events get their turn.
 constexpr qint64 kBatchMilliseconds = 8;
 constexpr qsizetype kBatchLines = 40;
+// How far below what the box shows its list reaches, in screens of it: the
+// rest is listed as the author scrolls towards it.
+constexpr int kScreensAhead = 3;
 
 // The up to 20 character positions before the caret, as GBK text, read
 // through a cursor of its own so that the editor's selection never moves.
@@ -157,6 +160,9 @@ void CorpusPanel::buildPage(QWidget *page)
     m_fileViewport->installEventFilter(this);
     m_resultViewport = m_results->viewport();
     m_resultViewport->installEventFilter(this);
+    // Scrolling or a taller box asks for the lines still to be listed.
+    connect(m_results->verticalScrollBar(), &QScrollBar::valueChanged, this, &CorpusPanel::resumeFill);
+    connect(m_results->verticalScrollBar(), &QScrollBar::rangeChanged, this, &CorpusPanel::resumeFill);
     connect(m_spacing, &QLineEdit::textChanged, this, &CorpusPanel::applySpacing);
     connect(m_openFolder, &QPushButton::clicked, this, &CorpusPanel::openFolder);
 }
@@ -277,7 +283,20 @@ void CorpusPanel::lookup(const Gbk &preceding)
     QList<QByteArrayView> first;
     m_scan.next(first, kFirstScreen);
     appendResults(first);
-    if (!m_scan.atEnd())
+    resumeFill();
+}
+
+bool CorpusPanel::wantsMore() const
+{
+    if (!m_results || m_scan.atEnd())
+        return false;
+    const QScrollBar *bar = m_results->verticalScrollBar();
+    return bar->maximum() - bar->value() < kScreensAhead * qMax(1, bar->pageStep());
+}
+
+void CorpusPanel::resumeFill()
+{
+    if (wantsMore() && !m_fill.isActive())
         m_fill.start();
 }
 
@@ -288,15 +307,15 @@ void CorpusPanel::fillStep()
     // looked for.
     QElapsedTimer clock;
     clock.start();
-    while (!m_scan.atEnd() && clock.elapsed() < kBatchMilliseconds) {
+    while (wantsMore() && clock.elapsed() < kBatchMilliseconds) {
         QList<QByteArrayView> batch;
         m_scan.next(batch, kBatchLines);
         appendResults(batch);
     }
-    if (m_scan.atEnd()) {
+    if (!wantsMore())
         m_fill.stop();
+    if (m_scan.atEnd())
         m_scan = LineScan();
-    }
 }
 
 void CorpusPanel::appendResults(const QList<QByteArrayView> &lines)

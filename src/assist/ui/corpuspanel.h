@@ -26,10 +26,13 @@ namespace wensi::assist {
 // files below "\db\caiji\", the lookup that follows the typing while the
 // page shows, the preview of a clicked line and the display spacing.
 //
-// The lookup lists every matching line of the buffer, however many: the
-// first screenful in the keystroke's own event, the rest in batches from a
-// zero timer, so typing, painting and scrolling go on while a long list
-// fills. The next keystroke drops a fill that is still running.
+// The lookup lists every matching line of the buffer, however many, as the
+// author scrolls to them: the first screenful in the keystroke's own event,
+// then in batches from a zero timer until the list reaches a few screens
+// below what the box shows; scrolling down lists more in the same way. So a
+// key found on every line of a large category costs a keystroke no more
+// than one found a few times. The next keystroke drops the lines its key
+// had still to list.
 //
 // The typing monitor hands it the text before the caret at its step of the
 // pass (CollectionFollower); where no monitor runs, the panel follows the
@@ -55,8 +58,12 @@ public:
     void openFolder();
 
     const Corpus &corpus() const { return m_corpus; }
-    // Whether lines of the last lookup are still waiting to be listed.
+    // Whether lines of the last lookup are being listed now (the list does
+    // not yet reach far enough below what the box shows).
     bool isFilling() const { return m_fill.isActive(); }
+    // Whether lines of the last lookup are left to list once the author
+    // scrolls towards them.
+    bool hasMore() const { return !m_scan.atEnd(); }
 
     // The first batch of a lookup, listed in the keystroke's own event: more
     // lines than any box shows at once.
@@ -70,6 +77,8 @@ private:
     void buildPage(QWidget *page);
     void editorChanged();
     void fillStep();
+    bool wantsMore() const;
+    void resumeFill();
     void appendResults(const QList<QByteArrayView> &lines);
     int keyLength() const;
 

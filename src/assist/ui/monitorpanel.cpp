@@ -148,10 +148,15 @@ void MonitorPanel::follow(const Gbk &preceding)
         setBoxText(lookUp(m_workbench.runDir(), Library::Idiom, key));
         break;
     }
-    case Mode::Captions:
-        m_keyLabel->setText(decode(lastCharacter(preceding)));
-        searchCaptions();
+    case Mode::Captions: {
+        // No character before the caret: nothing to look for, and the box
+        // stays empty rather than listing every caption.
+        const Gbk key = lastCharacter(preceding);
+        m_keyLabel->setText(decode(key));
+        if (!key.isEmpty())
+            searchCaptions();
         break;
+    }
     case Mode::None:
         break;
     }

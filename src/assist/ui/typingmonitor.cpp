@@ -1,11 +1,11 @@
 #include "typingmonitor.h"
 
+#include "charactertally.h"
 #include "monitorpanel.h"
 #include "taskbox.h"
 
 #include "assist/monitorkeys.h"
 
-#include "common/gbktext.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/editorops.h"
 #include "common/ui/seams/changesteps.h"
@@ -13,6 +13,8 @@
 #include "common/ui/seams/typingfollowers.h"
 #include "common/ui/workbench.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -27,8 +29,10 @@ TypingMonitor::TypingMonitor(Workbench &workbench, MonitorPanel &panel, QObject 
     , m_panel(panel)
     , m_editor(workbench.editor())
     , m_document(m_editor->document())
+    , m_tally(new CharacterTally(m_document, this))
 {
-    connect(m_document, &QTextDocument::contentsChanged, this, &TypingMonitor::runPass);
+    connect(m_document, &QTextDocument::contentsChanged, this, &TypingMonitor::contentsChanged);
+    m_editor->installEventFilter(this);
     // The backup and the automatic save become the last steps of the pass.
     if (auto *backup = workbench.service<ChangeBackup>())
         backup->setMonitorDriven(true);
@@ -66,10 +70,36 @@ Gbk TypingMonitor::precedingText() const
     return editorops::fromEditorText(text);
 }
 
+void TypingMonitor::contentsChanged()
+{
+    if (m_inInputMethod) {
+        m_changedByInputMethod = true;
+        return;
+    }
+    if (!composing())
+        runPass();
+}
+
+bool TypingMonitor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_editor || event->type() != QEvent::InputMethod || m_inInputMethod)
+        return QObject::eventFilter(watched, event);
+    // An input-method event may commit text and start the next pre-edit in
+    // one go, or only change or cancel the pre-edit: the committed text
+    // runs one pass, a pre-edit alone none.
+    const auto *method = static_cast<QInputMethodEvent *>(event);
+    const bool commits = !method->commitString().isEmpty() || method->replacementLength() > 0;
+    m_inInputMethod = true;
+    m_changedByInputMethod = false;
+    QCoreApplication::sendEvent(m_editor, event);
+    m_inInputMethod = false;
+    if (commits && m_changedByInputMethod)
+        runPass();
+    return true;
+}
+
 void TypingMonitor::runPass()
 {
-    if (composing())
-        return;
     const Gbk preceding = precedingText();
     if (auto *continuation = m_workbench.service<ContinuationFollower>())
         continuation->followTyping(preceding);
@@ -84,7 +114,7 @@ void TypingMonitor::runPass()
         status->setField(StatusField::CurrentLine, QString::number(m_editor->textCursor().blockNumber() + 1));
         countTaskDown();
         if (status->field(StatusField::CharacterCount) != u"关闭")
-            status->setField(StatusField::CharacterCount, QString::number(text::characterCount(editorops::text(m_editor))));
+            status->setField(StatusField::CharacterCount, QString::number(m_tally->count()));
     }
     if (auto *backup = m_workbench.service<ChangeBackup>())
         backup->backUp();

@@ -13,6 +13,7 @@ class Workbench;
 
 namespace wensi::assist {
 
+class CharacterTally;
 class MonitorPanel;
 
 // The pass that runs on every change of the editor text: it reads the
@@ -34,7 +35,11 @@ public:
     // editor's selection never moves and the text does not change.
     Gbk precedingText() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void contentsChanged();
     bool composing() const;
     void countTaskDown();
 
@@ -42,6 +47,9 @@ private:
     MonitorPanel &m_panel;
     QTextEdit *m_editor;
     QTextDocument *m_document;
+    CharacterTally *m_tally;
+    bool m_inInputMethod = false;
+    bool m_changedByInputMethod = false;
 };
 
 // Builds the monitor panel, the task box and the pass. The pass takes the

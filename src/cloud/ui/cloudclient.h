@@ -1,6 +1,8 @@
 #pragma once
 
+#include "cloud/background.h"
 #include "cloud/http.h"
+#include "cloud/packs.h"
 #include "common/gbk.h"
 #include "common/ui/seams/cloudaccount.h"
 #include "common/ui/seams/cloudlibrary.h"
@@ -10,6 +12,7 @@
 #include <QObject>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -31,6 +34,10 @@ namespace wensi::cloud {
 // launcher on its first page, and the continuation panel 续写外形框. It
 // offers the sign-in (CloudAccount), the lookups other panels show
 // (CloudLibrary) and the continuation box that follows the typing.
+//
+// One concern a file: signin.cpp (sign-in, account panel, account lists),
+// packpages.cpp (the pack pages), launcher.cpp, downloads.cpp (every pack
+// download, each on a thread of its own) and continuationpanel.cpp.
 class CloudClient : public QObject, public CloudAccount, public CloudLibrary, public ContinuationFollower
 {
     Q_OBJECT
@@ -44,7 +51,7 @@ public:
     Gbk accountName() const { return m_account; }
 
     Gbk annotationFor(const Gbk &caption) override;
-    Gbk swapPack(const Gbk &name) override;
+    void fetchSwapPack(const Gbk &name, QObject *context, std::function<void(const Gbk &table)> show) override;
     void followTyping(const Gbk &preceding) override;
 
     void signIn();
@@ -57,6 +64,9 @@ public:
     void importFieldPack();
     void downloadContinuation();
     void clickContinuationLine();
+    // Cancels the download the progress frame shows.
+    void cancelDownload();
+    bool isDownloading(PackKind kind, const Gbk &name) const;
 
     Http &http() { return *m_http; }
 
@@ -75,7 +85,15 @@ private:
     void markLocalTemplates();
     void listLocalTemplates();
     void importTemplate(int slot);
-    void setContinuationProgressShown(bool shown);
+    // Fetches and unpacks the template pack of a launcher entry into
+    // "\moban\m\" + description; the page marks it when it is there.
+    void downloadTemplate(const Gbk &description);
+    // Runs work on a thread of its own as the download of the pack name;
+    // done runs here afterwards. False (and nothing started) when the same
+    // pack is on its way already.
+    bool startDownload(PackKind kind, const Gbk &name, Background::Work work, std::function<void(bool cancelled)> done);
+    void showDownloads();
+    void reportFailure(PackKind kind, const Gbk &name, Failure failure);
 
     Workbench &m_workbench;
     std::unique_ptr<Http> m_http;
@@ -112,6 +130,19 @@ private:
     QLabel *m_activeLabel = nullptr;
     QWidget *m_progressFrame = nullptr;
     QProgressBar *m_syncProgress = nullptr;
+    QLabel *m_downloadLabel = nullptr;
+
+    // Downloads on their way, in the order they started; the progress frame
+    // shows the last.
+    struct Download
+    {
+        PackKind kind;
+        Gbk name;
+        Background *job;
+        int done = 0;
+        int total = 0;
+    };
+    QList<Download> m_downloads;
     QTextEdit *m_continuationBox = nullptr;
     QLabel *m_packLabel = nullptr;
     Gbk m_undoText;

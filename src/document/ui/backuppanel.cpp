@@ -155,6 +155,11 @@ bool BackupPanel::isActive() const
 void BackupPanel::advanceRotation()
 {
     const int folder = m_backups.advanceRotation();
+    const Backups::Limits limits = m_backups.limits();
+    TextWriter::BackupLimits writerLimits;
+    writerLimits.bytesPerSecond = limits.bytesPerSecond;
+    writerLimits.folderCap = limits.folderCap;
+    m_writer.setBackupLimits(writerLimits);
     if (!m_folders)
         return;
     if (m_folders->currentRow() == folder)
@@ -234,6 +239,8 @@ void BackupPanel::resetFolder()
     // A backup on its way into the folder would land after the reset.
     flush();
     m_backups.reset(folder);
+    if (folder == m_backups.folder())
+        m_writer.forgetBackups();
     listFolder(folder);
 }
 

@@ -38,8 +38,10 @@ public:
     // typing monitor calls it after each change of the text; until it does,
     // the panel calls it itself on every change. The text is taken as it is
     // now (a snapshot that costs next to nothing) and written by a thread of
-    // its own: when writing falls behind typing, a snapshot still waiting is
-    // overtaken by the next one and its number stays unused.
+    // its own: when writing falls behind typing, or the copies of a long
+    // chapter would write more than the rate of "限速" allows, a snapshot
+    // still waiting is overtaken by the next one and its number stays
+    // unused (see TextWriter::BackupLimits).
     void backUp() override;
     // Once the typing monitor calls backUp itself, the panel stops reacting
     // to text changes on its own.

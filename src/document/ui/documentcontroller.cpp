@@ -330,7 +330,7 @@ QString DocumentController::rawText() const
 
 QByteArray DocumentController::fileContent() const
 {
-    return encoding::writeText(lineends::fromEditor(rawText(), m_state.lineEnd), m_state.encoding);
+    return lineends::fromEditor(rawText(), m_state.lineEnd, m_state.encoding);
 }
 
 void DocumentController::showEncodingRead(encoding::Encoding encoding)

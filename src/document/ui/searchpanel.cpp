@@ -117,6 +117,8 @@ void SearchPanel::findDown()
     const Gbk text = editorops::text(m_editor);
     if (const auto found = search::findDown(text, searchText(), m_editor->textCursor().selectionStart()))
         select(m_editor, *found);
+    else
+        m_workbench.setDescription(QStringLiteral("未找到"));
     m_editor->setFocus();
 }
 
@@ -130,6 +132,7 @@ void SearchPanel::findUp()
         QTextCursor cursor = m_editor->textCursor();
         cursor.setPosition(start);
         m_editor->setTextCursor(cursor);
+        m_workbench.setDescription(QStringLiteral("未找到"));
     }
     m_editor->setFocus();
 }

@@ -198,6 +198,8 @@ void AnnotationPanel::save()
     const QString message = annotations::saveMessage(result, groupClass);
     if (result == annotations::SaveResult::Saved || result == annotations::SaveResult::NoName)
         m_workbench.dialogs().information(QStringLiteral("信息："), message);
+    else if (result == annotations::SaveResult::NoPictureFolder)
+        m_workbench.dialogs().warning(QStringLiteral("警告"), message);
     else
         m_workbench.dialogs().error(QStringLiteral("错误"), message);
 }

@@ -2,6 +2,7 @@
 
 #include "fieldimport.h"
 
+#include "common/files.h"
 #include "common/listers.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/seams/auxiliarypanel.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImageReader>
@@ -320,7 +322,11 @@ void FieldPanel::buildIcons()
     QList<QIcon> icons;
     for (const Gbk &name : names) {
         m_iconNames->addItem(decode(name));
-        QImageReader reader(folder + decode(name) + u'.' + decode(extension));
+        // Read by the name on disk, which Qt could not open if it is GBK bytes.
+        QBuffer file;
+        file.setData(readFile(folder + decode(name) + u'.' + decode(extension)).value_or(QByteArray()));
+        file.open(QIODevice::ReadOnly);
+        QImageReader reader(&file, extension);
         const QImage image = reader.read();
         // A file that yields no picture adds none: later pictures move down.
         if (!image.isNull())

@@ -16,6 +16,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace wensi::fields {
 
@@ -110,6 +113,8 @@ QuickPanel::QuickPanel(Workbench &workbench, QObject *parent)
             bar->setTextVisible(false);
         }
         connect(m_convert, &QPushButton::clicked, this, &QuickPanel::convert);
+        frame->installEventFilter(this);
+        m_frame = frame;
     }
 
     if (QWidget *cloud = workbench.cloudPage(1)) {
@@ -238,6 +243,17 @@ int QuickPanel::passCount(QWidget *scope)
     if (clamped)
         box->setCurrentText(QString::number(passes));
     return passes;
+}
+
+bool QuickPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_frame && event->type() == QEvent::Resize && m_lineProgress) {
+        // Below the button, down to the frame's bottom and at most 200 tall.
+        const int height = std::clamp(m_frame->height() - 324, 0, 200);
+        m_lineProgress->setGeometry(2, 320, 10, height);
+        m_passProgress->setGeometry(14, 320, 10, height);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace wensi::fields

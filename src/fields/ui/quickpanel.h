@@ -51,6 +51,10 @@ public:
     // Empties the working list 执行变量列表框 and lists tags in it.
     static void showWorkingList(const Workbench &workbench, const QList<Gbk> &tags);
 
+protected:
+    // The progress bars follow the field panel's height.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     Workbench &m_workbench;
     QListWidget *m_list = nullptr;
@@ -58,6 +62,7 @@ private:
     QPlainTextEdit *m_text = nullptr;
     QComboBox *m_passes = nullptr;
     QPushButton *m_convert = nullptr;
+    QWidget *m_frame = nullptr;
     QProgressBar *m_lineProgress = nullptr;
     QProgressBar *m_passProgress = nullptr;
 };

@@ -76,7 +76,12 @@ bool KeyColour::eventFilter(QObject *watched, QEvent *event)
             m_picture = m_backdrop->grab();
         QPainter painter(surface);
         painter.fillRect(paint->rect(), QColor(128, 128, 128));
-        painter.drawPixmap(paint->rect(), m_picture, source);
+        // The grabbed picture has the screen's pixels: at a scale other than
+        // 1 its pixels are not the window's, and the source is scaled to
+        // them.
+        const qreal scale = m_picture.devicePixelRatio();
+        painter.drawPixmap(QRectF(paint->rect()), m_picture,
+                           QRectF(QPointF(source.topLeft()) * scale, QSizeF(source.size()) * scale));
     }
     return QObject::eventFilter(watched, event);
 }

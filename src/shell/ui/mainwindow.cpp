@@ -13,6 +13,7 @@
 #include "shell/buttonbar.h"
 #include "shell/housekeeping.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace wensi::shell {
 
@@ -53,6 +56,11 @@ MainWindow::MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent)
     setGeometry(50, 50, 1284, 797);
     createRegions();
     startUp();
+}
+
+void MainWindow::fitToScreen(const QRect &available, const QMargins &frame)
+{
+    setGeometry(layout::fitToScreen(geometry(), available, frame));
 }
 
 MainWindow::~MainWindow()
@@ -151,6 +159,7 @@ void MainWindow::createEditorFrame()
     m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
     m_editor->setGeometry(layout::editorInFrame(editorFrame->size(), m_barSize));
     m_editor->viewport()->installEventFilter(this);
+    editorFrame->installEventFilter(this);
     connect(m_editor, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         menu(QStringLiteral("编辑框右键"))->popup(m_editor->mapToGlobal(pos));
     });
@@ -180,6 +189,12 @@ void MainWindow::placeChrome()
 {
     // The toolbar lies on the work surface at its top, under the menu bar,
     // so that panel coordinates are those of the surface.
+    // Captions under the pictures where the surface is wide enough for every
+    // button, the pictures alone (their captions as tips) otherwise: no
+    // button is put away behind the toolbar's extension.
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    if (m_toolbar->sizeHint().width() > m_surface->width())
+        m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolbar->setGeometry(0, 0, m_surface->width(), m_toolbar->sizeHint().height());
 }
 
@@ -187,6 +202,20 @@ void MainWindow::placeBackdrop()
 {
     if (m_backdrop)
         m_backdrop->place(layout::backdropFor(geometry()));
+}
+
+layout::ButtonBarSize MainWindow::buttonBarSize() const
+{
+    // The large bar where the editor frame is wide enough for all of it,
+    // the small one otherwise, so that no button lies beyond the frame.
+    if (m_barSize != layout::ButtonBarSize::Large)
+        return m_barSize;
+    const QWidget *editorFrame = frame(QStringLiteral("编辑框的外形框"));
+    int right = 0;
+    for (const buttonbar::Button &b : buttonbar::buttons())
+        right = std::max(right, buttonbar::geometry(b, layout::ButtonBarSize::Large).right() + 4);
+    return editorFrame && editorFrame->width() > 0 && editorFrame->width() < right ? layout::ButtonBarSize::Small
+                                                                                 : m_barSize;
 }
 
 void MainWindow::setButtonBarSize(layout::ButtonBarSize size)
@@ -199,15 +228,16 @@ void MainWindow::layOutButtonBar()
 {
     m_arranger->fitEditor();
     for (const buttonbar::Button &b : buttonbar::buttons())
-        m_barButtons.value(b.name)->setGeometry(buttonbar::geometry(b, m_barSize));
+        m_barButtons.value(b.name)->setGeometry(buttonbar::geometry(b, buttonBarSize()));
+    m_laidOutBarSize = buttonBarSize();
     loadButtonBarPictures();
 }
 
 void MainWindow::loadButtonBarPictures()
 {
     for (const buttonbar::Button &b : buttonbar::buttons()) {
-        m_barButtons.value(b.name)->setPictures(buttonbar::picturePath(m_runDir.root(), m_barSize, b.normal),
-                                                buttonbar::picturePath(m_runDir.root(), m_barSize, b.second));
+        m_barButtons.value(b.name)->setPictures(buttonbar::picturePath(m_runDir.root(), buttonBarSize(), b.normal),
+                                                buttonbar::picturePath(m_runDir.root(), buttonBarSize(), b.second));
     }
 }
 
@@ -279,6 +309,10 @@ void MainWindow::setAutoSave(bool on)
 void MainWindow::addTip(QWidget *control, const QString &tip)
 {
     m_tips.insert(control, tip);
+    // A button that shows only a picture says what it does beside the
+    // pointer as well.
+    if (auto *button = qobject_cast<QAbstractButton *>(control); button && button->text().isEmpty())
+        button->setToolTip(tip);
     control->setMouseTracking(true);
     control->installEventFilter(this);
     if (auto *area = qobject_cast<QTextEdit *>(control)) {
@@ -304,8 +338,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             if (mouse->button() == Qt::LeftButton) {
                 if (auto *annotations = service<FieldAnnotations>())
                     annotations->hideEnlargedPicture();
-            } else if (mouse->button() == Qt::RightButton)
+            } else if (mouse->button() == Qt::RightButton && !m_surface->childAt(mouse->position().toPoint())) {
+                // Only the window's own background: a press that a control
+                // under the pointer left unhandled comes up here as well.
                 menu(QStringLiteral("打开窗口"))->popup(mouse->globalPosition().toPoint());
+            }
         } else if (type == QEvent::MouseButtonDblClick) {
             emit backgroundDoubleClicked();
         } else if (type == QEvent::Resize) {
@@ -316,6 +353,12 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             // The menu bar above the surface changed height.
             m_arranger->placeBarrier();
         }
+    } else if (watched == frame(QStringLiteral("编辑框的外形框")) && type == QEvent::Resize) {
+        if (buttonBarSize() != m_laidOutBarSize)
+            QTimer::singleShot(0, this, [this] {
+                if (m_arranger)
+                    layOutButtonBar();
+            });
     } else if (watched == m_nameLabel && type == QEvent::MouseButtonDblClick) {
         setButtonBarSize(m_barSize == layout::ButtonBarSize::Large ? layout::ButtonBarSize::Small
                                                                     : layout::ButtonBarSize::Large);

@@ -75,6 +75,10 @@ public:
     // opened once the event loop runs, with the window up for the save
     // question or an error.
     void openWhenStarted(const QString &path);
+    // The window within a screen's free area (frame: the window system's
+    // border around it): as designed where that fits, otherwise as large as
+    // fits and moved inside.
+    void fitToScreen(const QRect &available, const QMargins &frame = {});
 
     // The steps of the start-up sequence in the order they ran.
     const QList<int> &startUpSteps() const { return m_startUpSteps; }
@@ -86,7 +90,9 @@ public:
     PanelArranger *arranger() const { return m_arranger; }
     KeyColour *keyColour() const { return m_keyColour; }
 
-    layout::ButtonBarSize buttonBarSize() const { return m_barSize; }
+    // The size chosen, or the small bar while the editor frame is too
+    // narrow for the large one.
+    layout::ButtonBarSize buttonBarSize() const;
     void setButtonBarSize(layout::ButtonBarSize size);
 
     // Shows the auxiliary panel on tab i of 下类选择夹, or hides it.
@@ -161,6 +167,7 @@ private:
     QHash<QObject *, QString> m_tips;
     document::DocumentController *m_document = nullptr;
     layout::ButtonBarSize m_barSize = layout::ButtonBarSize::Large;
+    layout::ButtonBarSize m_laidOutBarSize = layout::ButtonBarSize::Large;
     bool m_shutDown = false;
     QList<int> m_startUpSteps;
     QList<QIcon> m_worksIcons;

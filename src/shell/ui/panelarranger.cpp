@@ -268,10 +268,28 @@ void PanelArranger::raiseTabs()
 void PanelArranger::placeAuxiliary()
 {
     QWidget *aux = m_window.frame(QStringLiteral("第二辅助外形框"));
-    aux->setGeometry(layout::auxiliaryPanel(m_window.size()));
+    // The panel grows upwards where a page holds more than its pages
+    // show, so that no control of a page is cut off at its bottom.
+    QRect panel = layout::auxiliaryPanel(m_window.size());
+    int content = 0;
+    for (int i = 0; i < m_auxiliaryTabs->count(); ++i) {
+        if (const QWidget *page = m_auxiliaryTabs->widget(i))
+            content = std::max(content, page->childrenRect().bottom() + 1);
+    }
+    const int needed = content + 2 + m_auxiliaryTabs->tabBar()->sizeHint().height() + 4;
+    if (needed > panel.height())
+        panel.setTop(std::max(0, panel.bottom() + 1 - needed));
+    aux->setGeometry(panel);
     m_auxiliaryTabs->setGeometry(0, 0, aux->width(), aux->height());
     m_bottomTabs->resize(m_bottomTabs->sizeHint());
-    m_bottomTabs->move(layout::stripPosition(input()));
+    // Above the panel when it shows, and never lower than the surface's
+    // bottom, whatever the tabs' height in the font on screen.
+    const layout::Input in = input();
+    QPoint at = layout::stripPosition(in);
+    if (in.auxiliary)
+        at.setY(std::min(at.y(), panel.top() - 23));
+    at.setY(std::min(at.y(), in.statusBarTop - m_bottomTabs->height()));
+    m_bottomTabs->move(at);
 }
 
 void PanelArranger::adjustForAuxiliary()
@@ -405,7 +423,9 @@ bool PanelArranger::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton
-        && m_panels.value(watched, Panel::Editor) == Panel::Fields && m_panels.contains(watched)) {
+        && m_panels.value(watched, Panel::Editor) == Panel::Fields && m_panels.contains(watched)
+        && !static_cast<QWidget *>(watched)->childAt(mouse->position().toPoint())) {
+        // The frame itself, not a press a control inside it left unhandled.
         if (QMenu *menu = m_window.menu(QStringLiteral("界面操作")))
             menu->popup(mouse->globalPosition().toPoint());
         return true;

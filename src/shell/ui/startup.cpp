@@ -5,6 +5,8 @@
 
 #include "appearance.h"
 #include "backdrop.h"
+#include "darktheme.h"
+#include "focusmode.h"
 #include "keycolour.h"
 #include "panelarranger.h"
 #include "picturebutton.h"
@@ -144,6 +146,8 @@ void MainWindow::startUp()
     buildIconStrips();
     worksPanel->setIcons(m_worksIcons);
     new desk::DeskPanel(*this, this); // the author's desk in the menu 写作
+    new FocusMode(*this);
+    new DarkTheme(*this);
     new revisions::RevisionDesk(*this, this); // snapshots; where the author left off
 
     // The shell's own controls get their tips; the name label moves the

@@ -124,7 +124,8 @@ void SwapPanel::fetch()
     auto *library = m_workbench.service<CloudLibrary>();
     if (!library)
         return;
-    m_table->setPlainText(editorops::toEditorText(library->swapPack(encode(m_name->text()))));
+    library->fetchSwapPack(encode(m_name->text()), this,
+                           [this](const Gbk &table) { m_table->setPlainText(editorops::toEditorText(table)); });
 }
 
 void SwapPanel::setPackName(const QString &name)

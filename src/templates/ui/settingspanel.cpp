@@ -78,6 +78,7 @@ SettingsPanel::SettingsPanel(Workbench &workbench, QWidget *page, QObject *paren
     connect(m_restore, &QPushButton::clicked, this, &SettingsPanel::restoreDefaults);
     connect(m_saveChoice, &QPushButton::clicked, this,
             [this] { saveText(encode(m_chosen->text()), true); });
+    // Ticking an entry's box picks it at once, whichever entry is current.
     connect(m_choices, &QListWidget::currentItemChanged, this, &SettingsPanel::pickDefault);
     connect(m_choices, &QListWidget::itemChanged, this, &SettingsPanel::pickDefault);
 }
@@ -148,9 +149,8 @@ void SettingsPanel::restoreDefaults()
     saveText(fromEditor(m_text->toPlainText()), false);
 }
 
-void SettingsPanel::pickDefault()
+void SettingsPanel::pickDefault(const QListWidgetItem *item)
 {
-    const QListWidgetItem *item = m_choices->currentItem();
     if (item && item->checkState() == Qt::Checked)
         m_chosen->setText(item->text());
 }

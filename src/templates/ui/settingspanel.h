@@ -8,6 +8,7 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
@@ -34,7 +35,7 @@ private:
     void choose();
     void saveText(const Gbk &text, bool choice);
     void restoreDefaults();
-    void pickDefault();
+    void pickDefault(const QListWidgetItem *item);
     void endEdit(bool choice);
 
     Workbench &m_workbench;

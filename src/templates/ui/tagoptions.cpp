@@ -47,7 +47,8 @@ TagOptions::TagOptions(Workbench &workbench, QObject *parent)
     radio(order, QStringLiteral("同序选框"), QStringLiteral("同"), false);
     radio(order, QStringLiteral("乱序选框"), QStringLiteral("乱"), false);
     radio(order, QStringLiteral("无序选框"), QStringLiteral("无"), true);
-    order->setGeometry(530, 4, 150, 48);
+    order->layout()->setContentsMargins(6, 2, 6, 2);
+    order->setGeometry(530, 4, 150, std::max(48, order->sizeHint().height()));
 
     auto *category = new QGroupBox(QStringLiteral("#标签选项"), page);
     category->setObjectName(QStringLiteral("#标签选项"));
@@ -71,7 +72,8 @@ TagOptions::TagOptions(Workbench &workbench, QObject *parent)
     };
     stepper(QStringLiteral("增加按钮"), QStringLiteral("+"), 1);
     stepper(QStringLiteral("减少按钮"), QStringLiteral("-"), -1);
-    category->setGeometry(530, 56, 210, 48);
+    category->layout()->setContentsMargins(6, 2, 6, 2);
+    category->setGeometry(530, order->geometry().bottom() + 5, 210, std::max(48, category->sizeHint().height()));
 
     auto *working = new QListWidget(page);
     working->setObjectName(QStringLiteral("执行变量列表框"));

@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include <functional>
 
@@ -83,6 +85,11 @@ TemplatePanel::TemplatePanel(Workbench &workbench, QObject *parent)
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setGeometry(400, 58, 120, 16);
+    auto *insert = new QPushButton(QStringLiteral("插入正文"), m_page);
+    insert->setObjectName(QStringLiteral("插入正文按钮"));
+    insert->setGeometry(400, 80, 90, 26);
+    workbench.addTip(insert, QStringLiteral("把生成的内容插入正文的光标处"));
+    connect(insert, &QPushButton::clicked, this, &TemplatePanel::insertIntoChapter);
 
     m_output = new QPlainTextEdit(m_page);
     m_output->setObjectName(QStringLiteral("集合模版生成"));
@@ -108,6 +115,24 @@ TemplatePanel::TemplatePanel(Workbench &workbench, QObject *parent)
     connect(m_generate, &QPushButton::clicked, this, &TemplatePanel::generate);
     listPacks();
     workbench.provide<TemplatePacks>(this);
+}
+
+void TemplatePanel::insertIntoChapter()
+{
+    QTextEdit *editor = m_workbench.editor();
+    const QString passage = m_output->toPlainText();
+    if (!editor || passage.isEmpty()) {
+        m_workbench.setDescription(QStringLiteral("没有生成的内容可以插入"));
+        return;
+    }
+    // One edit of the chapter, undone in one step; the clipboard stays.
+    QTextCursor cursor = editor->textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(passage);
+    cursor.endEditBlock();
+    editor->setTextCursor(cursor);
+    editor->ensureCursorVisible();
+    editor->setFocus();
 }
 
 void TemplatePanel::listPacks()

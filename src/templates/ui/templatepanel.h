@@ -42,6 +42,8 @@ public:
     // A click on 生成内容按钮: the page shown, then a run. A click while a
     // run is going on is ignored.
     void generate();
+    // The generated passage into the chapter at the caret, one undo step.
+    void insertIntoChapter();
 
 private:
     void run();

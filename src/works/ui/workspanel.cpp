@@ -7,6 +7,7 @@
 #include "common/ui/workbench.h"
 #include "fields/treemodel.h"
 #include "fields/ui/fieldtree.h"
+#include "works/chapternames.h"
 #include "works/worksdir.h"
 
 #include <QComboBox>
@@ -96,6 +97,9 @@ void WorksPanel::buildPage(QWidget *page)
     m_pathBox->setGeometry(65, 30, 150, 22);
     QPushButton *save = button(page, u"目录保存按钮", QStringLiteral("保存"), QRect(220, 4, 50, 48));
     connect(save, &QPushButton::clicked, this, &WorksPanel::saveWork);
+    QPushButton *newWork = button(page, u"新作品按钮", QStringLiteral("新作品"), QRect(690, 4, 80, 26));
+    m_workbench.addTip(newWork, QStringLiteral("选择或新建一个文件夹，作为新作品加入目录表"));
+    connect(newWork, &QPushButton::clicked, this, &WorksPanel::newWork);
 
     label(page, nullptr, QStringLiteral("当前激活名称："), QRect(5, 58, 100, 20));
     m_nameLabel = label(page, u"激活名称标签", QString(), QRect(105, 58, 170, 20));
@@ -186,6 +190,9 @@ void WorksPanel::buildPanel(QWidget *frame)
             &QPushButton::clicked, this, &WorksPanel::saveFormat);
     connect(button(frame, u"目录格式删除按钮", QStringLiteral("删\n格\n式"), QRect(3, y + 72, 24, 60)),
             &QPushButton::clicked, this, &WorksPanel::deleteFormat);
+    QPushButton *newChapter = button(frame, u"新章节按钮", QStringLiteral("新\n章"), QRect(3, y + 136, 24, 40));
+    m_workbench.addTip(newChapter, QStringLiteral("在激活的作品里建立下一章并打开"));
+    connect(newChapter, &QPushButton::clicked, this, &WorksPanel::newChapter);
 
     if (auto *controls = m_workbench.service<PanelControls>()) {
         controls->registerControl(PanelControl::WorksTree, m_tree);
@@ -249,14 +256,16 @@ void WorksPanel::openChapter()
     if (!document || current < 0)
         return;
     document->setAutoSave(false);
-    const Gbk caption = m_model->caption(current);
-    const std::optional<QString> path = chapterPath(m_folder, caption);
+    const fields::TreeRecord chapter = m_model->record(current);
+    const std::optional<QString> path = chapterPath(m_folder, chapter.caption, chapter.value == kGbkNamedChapter);
     if (!path)
         return;
     if (document->changedSinceLoad() && document->askToSave())
         return;
+    // The file's name as it is on disk, so that a save goes back to this
+    // file and not to another spelling of its name.
     if (document->load(*path))
-        document->setWorksMode(decode(caption + ".txt"));
+        document->setWorksMode(path->mid(path->lastIndexOf(u'/') + 1));
 }
 
 void WorksPanel::move(fields::MoveDirection direction)
@@ -291,6 +300,72 @@ void WorksPanel::deleteFormat()
         works::deleteFormat(m_workbench.runDir(), m_name);
 }
 
+void WorksPanel::newChapter()
+{
+    Dialogs &dialogs = m_workbench.dialogs();
+    if (!m_active) {
+        dialogs.information(QStringLiteral("提示"), QStringLiteral("请先在目录表里激活一个作品。"));
+        return;
+    }
+    QList<Gbk> captions;
+    for (const fields::TreeRecord &record : m_model->records())
+        captions.append(record.caption);
+    // The suggested name, or the next free one after it: no file is
+    // ever replaced.
+    std::optional<Gbk> name = nextChapterName(captions);
+    constexpr int kTries = 1000;
+    for (int i = 0; i < kTries && name; ++i) {
+        const std::optional<QString> path = chapterPath(m_folder, *name);
+        if (!path)
+            break;
+        switch (createEmptyFile(*path)) {
+        case NewFile::Created: {
+            fields::TreeRecord record;
+            record.caption = *name;
+            const int item = m_model->appendChild(-1, record);
+            m_workbench.setDescription(QStringLiteral("新章节：") + decode(*name));
+            if (m_tree && item >= 0)
+                m_tree->setCurrentItem(item);
+            return;
+        }
+        case NewFile::Exists:
+            name = followingName(*name);
+            continue;
+        case NewFile::Failed:
+            dialogs.error(QStringLiteral("错误"), QStringLiteral("新章节没有建立，无法写入：") + native::shownPath(*path));
+            return;
+        }
+    }
+    dialogs.error(QStringLiteral("错误"), QStringLiteral("找不到可用的新章节名，没有建立新章节。"));
+}
+
+void WorksPanel::newWork()
+{
+    Dialogs &dialogs = m_workbench.dialogs();
+    const std::optional<QString> folder =
+        dialogs.folderName(QStringLiteral("选择或新建作品文件夹"), m_pathBox ? m_pathBox->text() : QString());
+    if (!folder || folder->isEmpty())
+        return;
+    const PickedFolder picked = works::pickFolder(gbkPath(*folder));
+    if (workNames(m_workbench.runDir()).contains(picked.nameBox)) {
+        if (workFolder(m_workbench.runDir(), picked.nameBox) != picked.pathBox) {
+            dialogs.error(QStringLiteral("错误"),
+                          QStringLiteral("作品“%1”已经在目录表里，指向另一个文件夹；没有覆盖。").arg(decode(picked.nameBox)));
+            return;
+        }
+    } else if (!isValidWorkName(picked.nameBox)
+               || !works::saveWork(m_workbench.runDir(), picked.nameBox, picked.pathBox)) {
+        dialogs.error(QStringLiteral("错误"), QStringLiteral("目录保存失败！"));
+        return;
+    }
+    fillWorksList();
+    if (!m_works)
+        return;
+    const QList<QListWidgetItem *> found = m_works->findItems(decode(picked.nameBox), Qt::MatchExactly);
+    if (!found.isEmpty())
+        m_works->setCurrentItem(found.first());
+}
+
 void WorksPanel::pickDrive(const QString &root)
 {
     if (root.isEmpty() || !m_folders)
@@ -304,8 +379,8 @@ void WorksPanel::pickFolder(const QString &folder)
     m_pathBox->setText(decode(picked.pathBox));
     m_nameBox->setText(decode(picked.nameBox));
     m_chapters->clear();
-    for (const Gbk &chapter : picked.chapters)
-        m_chapters->addItem(decode(chapter));
+    for (const native::NativeName &chapter : picked.chapters)
+        m_chapters->addItem(chapter.shown());
 }
 
 } // namespace wensi::works

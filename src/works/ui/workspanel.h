@@ -59,6 +59,10 @@ public:
     void move(fields::MoveDirection direction);
     void saveFormat();
     void deleteFormat();
+    // The next chapter of the activated work: created empty, listed, opened.
+    void newChapter();
+    // A folder picked or made in a dialog becomes a work and is activated.
+    void newWork();
     void pickDrive(const QString &root);
     void pickFolder(const QString &folder);
 

@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextEdit>
 
 using namespace wensi;
@@ -99,7 +100,7 @@ private slots:
     void spacing_data();
     void spacing();
     void opensTheCollectionRoot();
-    void longListFillsWhileEventsRun();
+    void longListFillsAsTheAuthorScrolls();
     void nextKeystrokeCancelsTheFill();
     void theMonitorTakesOver();
 };
@@ -255,7 +256,7 @@ void TestCorpusPanel::opensTheCollectionRoot()
     QCOMPARE(p.dialogs.openedFolders, QStringList{p.dir.root() + QStringLiteral("/db/caiji")});
 }
 
-void TestCorpusPanel::longListFillsWhileEventsRun()
+void TestCorpusPanel::longListFillsAsTheAuthorScrolls()
 {
     Gbk text;
     QStringList expected;
@@ -266,10 +267,18 @@ void TestCorpusPanel::longListFillsWhileEventsRun()
     Page p({{g(u"大\\a.txt"), text}});
     Page::click(p.categories(), 0);
     p.type(QStringLiteral("天"));
-    // The first screenful is there at once, the rest is still to come.
+    // The first screenful is there at once; a few screens more follow, and
+    // the rest waits for the author to scroll down to it.
     QCOMPARE(p.results()->document()->blockCount(), int(CorpusPanel::kFirstScreen) + 1);
-    QVERIFY(p.panel->isFilling());
     QTRY_VERIFY(!p.panel->isFilling());
+    QVERIFY(p.panel->hasMore());
+    QVERIFY(p.results()->document()->blockCount() < 1000);
+    QScrollBar *bar = p.results()->verticalScrollBar();
+    for (int step = 0; step < 1000 && p.panel->hasMore(); ++step) {
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(!p.panel->isFilling());
+    }
+    // Every line, in the buffer's order, once.
     QCOMPARE(p.resultText(), lines(expected) + u'\n');
     QCOMPARE(p.results()->document()->blockCount(), 3001);
 }
@@ -283,9 +292,9 @@ void TestCorpusPanel::nextKeystrokeCancelsTheFill()
     Page p({{g(u"大\\a.txt"), text}});
     Page::click(p.categories(), 0);
     p.type(QStringLiteral("天"));
-    QVERIFY(p.panel->isFilling());
+    QVERIFY(p.panel->hasMore());
     p.type(QStringLiteral("地"));
-    QVERIFY(!p.panel->isFilling());
+    QVERIFY(!p.panel->hasMore());
     QTest::qWait(0);
     QCOMPARE(p.resultText(), QStringLiteral("地\n"));
 }

@@ -143,6 +143,8 @@ private slots:
     void clickOnALine();
     void popupPastesIntoTheBox();
     void preeditDoesNotRunThePass();
+    void inputMethodEventsRunOnePassPerCommit();
+    void captionModeWithNothingBeforeTheCaret();
     void backupAndAutomaticSaveOncePerChange();
 };
 
@@ -577,6 +579,57 @@ void TestMonitorWindow::preeditDoesNotRunThePass()
     QCOMPARE(f.label(), QStringLiteral("天"));
     QCOMPARE(f.boxText(), g(u"天空"));
     QCOMPARE(f.field(StatusField::Monitor), QStringLiteral("天 tian"));
+}
+
+void TestMonitorWindow::inputMethodEventsRunOnePassPerCommit()
+{
+    Fixture f;
+    f.putLibrary(u"\\db\\jian\\天.t", u"天空");
+    QTextEdit *editor = f.window.editor();
+    f.type(QStringLiteral("甲"));
+    QTRY_COMPARE(f.dir.get("\\db\\bei\\1\\0.txt"), g(u"甲"));
+    f.child<QLineEdit>(u"任务框")->setText(QStringLiteral("9"));
+
+    // A cancelled pre-edit changes no text: no pass, no count, no backup.
+    QInputMethodEvent composing(QStringLiteral("tian"), {});
+    QApplication::sendEvent(editor, &composing);
+    QInputMethodEvent cancel(QString(), {});
+    QApplication::sendEvent(editor, &cancel);
+    QCOMPARE(editorops::text(editor), g(u"甲"));
+    QCOMPARE(f.field(StatusField::Task), QStringLiteral("9"));
+    QCOMPARE(f.label(), QStringLiteral("甲"));
+
+    // Committing one character while the next pre-edit starts: the pass
+    // runs for the committed text, once.
+    QInputMethodEvent again(QStringLiteral("tian"), {});
+    QApplication::sendEvent(editor, &again);
+    QInputMethodEvent commitAndCompose(QStringLiteral("xia"), {});
+    commitAndCompose.setCommitString(QStringLiteral("天"));
+    QApplication::sendEvent(editor, &commitAndCompose);
+    QCOMPARE(editorops::text(editor), g(u"甲天"));
+    QCOMPARE(f.field(StatusField::Task), QStringLiteral("8"));
+    QCOMPARE(f.label(), QStringLiteral("天"));
+    QCOMPARE(f.boxText(), g(u"天空"));
+    QTRY_COMPARE(f.dir.get("\\db\\bei\\1\\1.txt"), g(u"甲天"));
+    QVERIFY(!QFile::exists(f.dir.path("\\db\\bei\\1\\2.txt")));
+}
+
+void TestMonitorWindow::captionModeWithNothingBeforeTheCaret()
+{
+    Fixture f;
+    auto *list = f.child<QListWidget>(u"字段库列表框");
+    f.window.service<AuxiliaryPanel>()->showPage(AuxiliaryPanel::FieldLibrary);
+    const auto items = list->findItems(QStringLiteral("人物描写"), Qt::MatchExactly);
+    QVERIFY(!items.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    f.child<QRadioButton>(u"段选框")->setChecked(true);
+    f.window.editor()->setFocus();
+    f.type(QStringLiteral("笑"));
+    QVERIFY(!f.boxText().isEmpty());
+    QTest::keyClick(f.window.editor(), Qt::Key_Backspace);
+    QCOMPARE(editorops::text(f.window.editor()), Gbk());
+    QCOMPARE(f.label(), QString());
+    QCOMPARE(f.boxText(), Gbk());
 }
 
 void TestMonitorWindow::backupAndAutomaticSaveOncePerChange()

@@ -3,6 +3,7 @@
 #include "cloud/continuation.h"
 #include "cloud/ui/cloudclient.h"
 
+#include "assist/scrambler.h"
 #include "common/files.h"
 #include "fields/ui/annotationpanel.h"
 #include "swap/ui/swappanel.h"
@@ -14,6 +15,7 @@
 #include "testserver.h"
 #include "testworkbench.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -64,6 +66,9 @@ public:
     QString swapNamed;
 };
 
+const Gbk kFieldList = "\xc9\xbd\xb7\xe7\r\n\xc1\xf7\xcb\xae"; // 山风 流水
+const Gbk kSwapTable = "\xbc\xd7|\xd2\xd2\r\n\xc4\xe3|\xcb\xfb"; // 甲|乙 你|他
+
 QByteArray run(const QStringList &args)
 {
     QProcess p;
@@ -80,6 +85,34 @@ Settings settingsFor(const QByteArray &root)
     s.replyTimeoutMs = 10000;
     s.sizeLimit = 1024 * 1024;
     return s;
+}
+
+// The swap pack as the swap page would get it; nothing when the download
+// failed.
+std::optional<Gbk> fetchSwapPack(CloudClient &client, const Gbk &name)
+{
+    QObject context;
+    std::optional<Gbk> shown;
+    client.fetchSwapPack(name, &context, [&shown](const Gbk &table) { shown = table; });
+    // The download leaves the list just before it hands over its table.
+    const QDeadlineTimer deadline(20000);
+    while (client.isDownloading(PackKind::Swap, name) && !deadline.hasExpired())
+        QTest::qWait(5);
+    return shown;
+}
+
+Gbk fetchSwap(CloudClient &client, const Gbk &name)
+{
+    return fetchSwapPack(client, name).value_or(Gbk("(failed)"));
+}
+
+// A stand-in server that signs in "tester" with the password "pw", holds
+// no account lists and lists one template pack.
+void routeSignIn(test::FakeServer &server)
+{
+    server.route("id_qu_end.php", test::FakeServer::Mode::Page, QCryptographicHash::hash("pw", QCryptographicHash::Md5).toHex());
+    server.route("lei=cc_biao", test::FakeServer::Mode::Page, "0001" + encode(QStringLiteral("mo001古风")));
+    server.route("id_qu.php", test::FakeServer::Mode::Page, "<!DOCTYPE html>\r\n<html></html>");
 }
 
 QStringList filesBelow(const QString &root)
@@ -109,6 +142,7 @@ class TestCloudPanel : public QObject
         Bench bench{dir.runDir(), dialogs};
         std::unique_ptr<CloudClient> client;
         explicit Setup(const QByteArray &root) { client = std::make_unique<CloudClient>(bench, settingsFor(root)); }
+        explicit Setup(const Settings &settings) { client = std::make_unique<CloudClient>(bench, settings); }
         template<typename T>
         T *c(const char16_t *name) { return bench.control<T>(QString::fromUtf16(name)); }
     };
@@ -138,6 +172,30 @@ private slots:
         f.write(script.toUtf8());
         f.close();
         run({QStringLiteral("--library"), lib, QStringLiteral("script"), f.fileName()});
+        // A field pack and a swap pack whose first salt byte is 0xC3: their
+        // scrambled bytes begin with "<", as one pack in 256 does.
+        const struct
+        {
+            const char *kind;
+            const char *name;
+            assist::ScrambleKey key;
+            Gbk text;
+        } packs[] = {{"field", "zi777", assist::ScrambleKey::FieldPack, kFieldList},
+                     {"swap", "hu777", assist::ScrambleKey::SwapPack, kSwapTable}};
+        for (const auto &pack : packs) {
+            const QByteArray bytes = assist::encipher(pack.text, assist::defaultScrambleKey(pack.key), {0x9e4d11c3, 0x77});
+            QVERIFY(bytes.startsWith('<'));
+            const QString file = m_library.filePath(QString::fromLatin1(pack.name));
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+            out.close();
+            QProcess publish;
+            publish.start(QStringLiteral(WENSI_SERVER), {QStringLiteral("--library"), lib, QStringLiteral("publish"),
+                                                         QString::fromLatin1(pack.kind), QString::fromLatin1(pack.name), file});
+            QVERIFY(publish.waitForFinished(60000));
+            QCOMPARE(publish.exitCode(), 0);
+        }
         m_server = std::make_unique<test::TestServer>(QStringLiteral(WENSI_SERVER), lib);
         QVERIFY(m_server->isRunning());
     }
@@ -260,24 +318,29 @@ private slots:
         QTest::mouseClick(s.c<QPushButton>(u"字段载入按钮"), Qt::LeftButton);
         QTest::mouseClick(s.c<QPushButton>(u"启动按钮1"), Qt::LeftButton);
         QCOMPARE(s.c<QLineEdit>(u"云字段名框")->text(), QStringLiteral("zi001"));
-        QVERIFY(s.bench.importText.contains("\r\n"));
+        QTRY_VERIFY(s.bench.importText.contains("\r\n"));
         QVERIFY(!s.bench.importText.startsWith('<'));
         QVERIFY(QFileInfo(s.dir.path("\\tmp\\linshi.txt")).isFile());
         // An unknown pack.
         s.c<QLineEdit>(u"云字段名框")->setText(QStringLiteral("zi999"));
         QTest::mouseClick(s.c<QPushButton>(u"字段组导入"), Qt::LeftButton);
-        QCOMPARE(decode(s.bench.importText), QStringLiteral("无查询数据"));
+        QTRY_COMPARE(decode(s.bench.importText), QStringLiteral("无查询数据"));
+        QCOMPARE(s.dialogs.messages(),
+                 QStringList{QStringLiteral("错误|字段包“zi999”下载失败：服务器上没有这个包（查询无数据记录）。")});
+        s.dialogs.shown.clear();
 
         // Swap pack: handed to the swap page.
         QTest::mouseClick(s.c<QPushButton>(u"对换载入按钮"), Qt::LeftButton);
         QTest::mouseClick(s.c<QPushButton>(u"启动按钮2"), Qt::LeftButton);
         QCOMPARE(s.bench.swapFetched, QStringList{QStringLiteral("hu002")});
-        QVERIFY(!s.client->swapPack("hu001").isEmpty());
-        QCOMPARE(decode(s.client->swapPack("hu404")), QStringLiteral("无查询数据"));
+        QVERIFY(!fetchSwap(*s.client, "hu001").isEmpty());
+        QCOMPARE(decode(fetchSwap(*s.client, "hu404")), QStringLiteral("无查询数据"));
+        s.dialogs.shown.clear();
 
         // Continuation pack: its files land in \tmp\xu001\.
         QTest::mouseClick(s.c<QPushButton>(u"续写载入按钮"), Qt::LeftButton);
         QTest::mouseClick(s.c<QPushButton>(u"启动按钮1"), Qt::LeftButton);
+        QTRY_COMPARE(s.c<QListWidget>(u"续写类型列表框")->count(), 1);
         QCOMPARE(s.c<QListWidget>(u"续写类型列表框")->item(0)->text(), QStringLiteral("xu001"));
         QCOMPARE(filesBelow(s.dir.path("\\tmp\\xu001")),
                  (QStringList{QStringLiteral("chuang.txt"), QStringLiteral("ta.txt"), QStringLiteral("wu.txt"), QStringLiteral("ye.txt")}));
@@ -290,12 +353,27 @@ private slots:
         QCOMPARE(s.c<QLineEdit>(u"说明框1")->palette().color(QPalette::Text), QColor(Qt::black));
         QTest::mouseClick(s.c<QPushButton>(u"启动按钮1"), Qt::LeftButton);
         const QString folder = s.dir.path(encode(QStringLiteral("\\moban\\m\\mo001古风开篇")));
+        QTRY_COMPARE(s.c<QLineEdit>(u"说明框1")->palette().color(QPalette::Text), QColor(0, 0, 255));
         QVERIFY(QFileInfo(folder + QStringLiteral("/开篇.txt")).isFile());
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/xu.tmp")));
         QVERIFY(s.bench.opened.isEmpty());
         QCOMPARE(s.c<QLineEdit>(u"说明框1")->palette().color(QPalette::Text), QColor(0, 0, 255));
         QTest::mouseClick(s.c<QPushButton>(u"启动按钮1"), Qt::LeftButton);
         QCOMPARE(s.bench.opened, QList<Gbk>{encode(QStringLiteral("mo001古风开篇"))});
+        QVERIFY(s.dialogs.shown.isEmpty());
+    }
+
+    // Packs whose scrambled bytes begin with "<" are packs, not the error
+    // page: it is the deciphered text that tells.
+    void packsBeginningWithTheErrorByte()
+    {
+        Setup s(m_server->siteRoot());
+        signIn(s, QStringLiteral("测试员"), QString::fromLatin1(m_code));
+        QVERIFY(s.client->signedIn());
+        s.c<QLineEdit>(u"云字段名框")->setText(QStringLiteral("zi777"));
+        QTest::mouseClick(s.c<QPushButton>(u"字段组导入"), Qt::LeftButton);
+        QTRY_COMPARE(s.bench.importText, kFieldList);
+        QCOMPARE(fetchSwap(*s.client, "hu777"), kSwapTable);
         QVERIFY(s.dialogs.shown.isEmpty());
     }
 
@@ -306,6 +384,7 @@ private slots:
         s.c<QLineEdit>(u"续写类型框")->setText(QStringLiteral("xu001"));
         QTest::mouseClick(s.c<QPushButton>(u"云续写载入按钮"), Qt::LeftButton);
         auto *packs = s.c<QListWidget>(u"续写类型列表框");
+        QTRY_COMPARE(packs->count(), 1);
         auto *box = s.c<QTextEdit>(u"续写框");
         s.bench.window().show();
         s.bench.frame(QStringLiteral("续写外形框"))->show();
@@ -383,10 +462,10 @@ private slots:
 
         bench.control<QLineEdit>(QStringLiteral("云对换词名框"))->setText(QStringLiteral("hu001"));
         QTest::mouseClick(fetch, Qt::LeftButton);
-        QVERIFY(table->toPlainText().contains(u'|'));
+        QTRY_VERIFY(table->toPlainText().contains(u'|'));
         bench.control<QLineEdit>(QStringLiteral("云对换词名框"))->setText(QStringLiteral("hu404"));
         QTest::mouseClick(fetch, Qt::LeftButton);
-        QCOMPARE(table->toPlainText(), QStringLiteral("无查询数据"));
+        QTRY_COMPARE(table->toPlainText(), QStringLiteral("无查询数据"));
     }
 
     // The pages 字段 and 对换 hold another panel's controls beside the
@@ -445,13 +524,169 @@ private slots:
             QTest::mouseClick(s.c<QPushButton>(slot), Qt::LeftButton);
         QVERIFY(filesBelow(s.dir.runDir().root()).isEmpty());
         QVERIFY(!QFileInfo::exists(s.dir.path("\\moban")));
-        // A plain name gets its folder; the page it fetched is no archive,
-        // so the folder stays empty and counts as present.
+        // A plain name: the page it fetched is no archive, which is said,
+        // and no empty folder is left to pass for the pack.
         QTest::mouseClick(s.c<QPushButton>(u"启动按钮4"), Qt::LeftButton);
-        QVERIFY(QFileInfo(s.dir.path("\\moban\\m\\mo001ok")).isDir());
+        QTRY_COMPARE(s.dialogs.messages(),
+                     QStringList{QStringLiteral("错误|模板包“mo001ok”下载失败：收到的不是有效的压缩包。")});
+        QVERIFY(!QFileInfo::exists(s.dir.path("\\moban\\m\\mo001ok")));
         QVERIFY(filesBelow(s.dir.runDir().root()).isEmpty());
-        QCOMPARE(s.c<QLineEdit>(u"说明框4")->palette().color(QPalette::Text), QColor(0, 0, 255));
+        QCOMPARE(s.c<QLineEdit>(u"说明框4")->palette().color(QPalette::Text), QColor(Qt::black));
         QVERIFY(s.bench.opened.isEmpty());
+    }
+
+    // Downloads run beside the typing: while a server stalls a continuation
+    // pack, keys reach the editor at once; a second click on the same pack
+    // is ignored and 取消 ends the download.
+    void typingWhileADownloadStalls()
+    {
+        test::FakeServer server(test::FakeServer::Mode::Stall);
+        routeSignIn(server);
+        server.route("/-.txt", test::FakeServer::Mode::Page, "ta\r\nwu");
+        Settings settings = settingsFor(server.siteRoot());
+        settings.connectTimeoutMs = 30000;
+        settings.replyTimeoutMs = 30000;
+        Setup s(settings);
+        signIn(s, QStringLiteral("tester"), QStringLiteral("pw"));
+        QVERIFY(s.client->signedIn());
+        s.dialogs.shown.clear();
+        s.bench.window().show();
+        QTextEdit *editor = s.bench.editor();
+        editor->setFocus();
+
+        s.c<QLineEdit>(u"续写类型框")->setText(QStringLiteral("xu001"));
+        QTest::mouseClick(s.c<QPushButton>(u"云续写载入按钮"), Qt::LeftButton);
+        QTRY_COMPARE(server.requestsFor("/ta.txt"), 1);
+        auto *frame = s.c<QFrame>(u"进度条外形框");
+        QVERIFY(!frame->isHidden());
+        QCOMPARE(s.c<QLabel>(u"下载包名标签")->text(), QStringLiteral("xu001"));
+        QCOMPARE(s.c<QProgressBar>(u"同步进度条")->maximum(), 2);
+
+        // Key events go through the event loop, as the window system's do.
+        for (const char c : QByteArray("abc")) {
+            const QString text(QChar::fromLatin1(c));
+            QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, text));
+            QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A + (c - 'a'), Qt::NoModifier, text));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(editor->toPlainText(), QStringLiteral("abc"), 100);
+        QTest::keyClicks(editor, QStringLiteral("de"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("abcde"));
+
+        QTest::mouseClick(s.c<QPushButton>(u"云续写载入按钮"), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(server.requestsFor("/-.txt"), 1);
+
+        QTest::mouseClick(s.c<QPushButton>(u"下载取消按钮"), Qt::LeftButton);
+        QTRY_VERIFY(frame->isHidden());
+        QVERIFY(!s.client->isDownloading(PackKind::Continuation, "xu001"));
+        QCOMPARE(s.c<QListWidget>(u"续写类型列表框")->count(), 0);
+        QVERIFY(s.dialogs.shown.isEmpty());
+        QCOMPARE(s.bench.description, QStringLiteral("续写包“xu001”的下载已取消"));
+    }
+
+    // Every kind of pack says in one message which pack failed and why.
+    void failedDownloadsSaySo_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<test::FakeServer::Mode>("mode");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        const struct
+        {
+            const char *tag;
+            test::FakeServer::Mode mode;
+            QByteArray body;
+            const char16_t *reason;
+        } failures[] = {
+            {"time-out", test::FakeServer::Mode::Stall, {}, u"等待服务器超时"},
+            {"cut short", test::FakeServer::Mode::CutShort, "ta::", u"连接中途断开，内容不完整"},
+            {"closed", test::FakeServer::Mode::Close, {}, u"服务器没有回复就断开了连接"},
+            {"empty reply", test::FakeServer::Mode::Page, {}, u"服务器的回复是空的"},
+            {"error page", test::FakeServer::Mode::Page,
+             "<!DOCTYPE html>\r\n<html><head><title>404 Not Found</title></head><body></body></html>\r\n",
+             u"服务器上没有这个包（查询无数据记录）"},
+        };
+        const char16_t *packs[] = {u"字段包“zi001”", u"对换包“hu001”", u"续写包“xu001”", u"模板包“mo001古风”"};
+        const char *kinds[] = {"field", "swap", "continuation", "template"};
+        for (int kind = 0; kind < 4; ++kind) {
+            for (const auto &f : failures) {
+                QTest::addRow("%s, %s", kinds[kind], f.tag)
+                    << kind << f.mode << f.body
+                    << QStringLiteral("错误|") + QString::fromUtf16(packs[kind]) + QStringLiteral("下载失败：")
+                           + QString::fromUtf16(f.reason) + u'。';
+            }
+        }
+    }
+    void failedDownloadsSaySo()
+    {
+        QFETCH(int, kind);
+        QFETCH(test::FakeServer::Mode, mode);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        test::FakeServer server(test::FakeServer::Mode::Page, "unused");
+        routeSignIn(server);
+        server.route("cc_data_", mode, body);
+        Settings settings = settingsFor(server.siteRoot());
+        settings.connectTimeoutMs = 300;
+        settings.replyTimeoutMs = 1000;
+        Setup s(settings);
+        signIn(s, QStringLiteral("tester"), QStringLiteral("pw"));
+        QVERIFY(s.client->signedIn());
+        s.dialogs.shown.clear();
+        const bool errorPage = body.startsWith('<');
+        QObject context;
+        std::optional<Gbk> swapTable;
+        switch (kind) {
+        case 0:
+            s.c<QLineEdit>(u"云字段名框")->setText(QStringLiteral("zi001"));
+            QTest::mouseClick(s.c<QPushButton>(u"字段组导入"), Qt::LeftButton);
+            break;
+        case 1:
+            s.client->fetchSwapPack("hu001", &context, [&swapTable](const Gbk &table) { swapTable = table; });
+            break;
+        case 2:
+            s.c<QLineEdit>(u"续写类型框")->setText(QStringLiteral("xu001"));
+            QTest::mouseClick(s.c<QPushButton>(u"云续写载入按钮"), Qt::LeftButton);
+            break;
+        case 3:
+            QTest::mouseClick(s.c<QPushButton>(u"模板载入按钮"), Qt::LeftButton);
+            QTest::mouseClick(s.c<QPushButton>(u"启动按钮1"), Qt::LeftButton);
+            break;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(s.dialogs.messages(), QStringList{message}, 10000);
+        QVERIFY(s.c<QFrame>(u"进度条外形框")->isHidden());
+        // The box the pack was meant for: "无查询数据" when the library has
+        // no such pack, else as it was.
+        QCOMPARE(decode(s.bench.importText), kind == 0 && errorPage ? QStringLiteral("无查询数据") : QStringLiteral("before"));
+        QCOMPARE(swapTable.has_value(), kind == 1 && errorPage);
+        QCOMPARE(s.c<QListWidget>(u"续写类型列表框")->count(), 0);
+        QVERIFY(!QFileInfo::exists(s.dir.path("\\moban")) || filesBelow(s.dir.path("\\moban")).isEmpty());
+        QVERIFY(!QFileInfo::exists(s.dir.path(encode(QStringLiteral("\\moban\\m\\mo001古风")))));
+        QVERIFY(!QFileInfo::exists(s.dir.path("\\tmp\\xu001")));
+    }
+
+    // A pack of which some files did not come is listed (its other files
+    // serve, the failed ones keep any earlier copy), and the message names
+    // the files that failed.
+    void aPartlyFailedContinuationPack()
+    {
+        test::FakeServer server(test::FakeServer::Mode::Page, "ta::他来了\r\n");
+        routeSignIn(server);
+        server.route("/-.txt", test::FakeServer::Mode::Page, "ta\r\nwu\r\nye");
+        server.route("/wu.txt", test::FakeServer::Mode::Close);
+        server.route("/ye.txt", test::FakeServer::Mode::Page);
+        Setup s(server.siteRoot());
+        QVERIFY(s.dir.put("\\tmp\\xu001\\wu.txt", "wu::旧的"));
+        signIn(s, QStringLiteral("tester"), QStringLiteral("pw"));
+        s.dialogs.shown.clear();
+        s.c<QLineEdit>(u"续写类型框")->setText(QStringLiteral("xu001"));
+        QTest::mouseClick(s.c<QPushButton>(u"云续写载入按钮"), Qt::LeftButton);
+        QTRY_COMPARE(s.c<QListWidget>(u"续写类型列表框")->count(), 1);
+        QCOMPARE(s.dialogs.messages(),
+                 QStringList{QStringLiteral("错误|续写包“xu001”有 2 个文件没有下载成功（服务器没有回复就断开了连接）：wu、ye。"
+                                            "这些文件原有的内容保留不变。")});
+        QCOMPARE(s.dir.get("\\tmp\\xu001\\wu.txt"), QByteArray("wu::旧的"));
+        QCOMPARE(filesBelow(s.dir.path("\\tmp\\xu001")), (QStringList{QStringLiteral("ta.txt"), QStringLiteral("wu.txt")}));
     }
 
     void undoRightAfterStartEmptiesTheBox()
@@ -511,16 +746,17 @@ private slots:
                      ? decode(body.split('\r').first().mid(4))
                      : QString());
         QCOMPARE(client.annotationFor(encode(QStringLiteral("江湖"))), Gbk());
-        // The swap pack reads as no data or nothing (a page that is a pack
-        // deciphers to whatever it holds).
-        const Gbk table = client.swapPack("hu001");
-        if (mode != test::FakeServer::Mode::Page || body.startsWith('<'))
-            QVERIFY(table.isEmpty() || table == encode(QStringLiteral("无查询数据")));
+        // The swap pack reads as no data or not at all (a page that is a
+        // pack deciphers to whatever it holds).
+        const std::optional<Gbk> table = fetchSwapPack(client, "hu001");
+        if (table && (mode != test::FakeServer::Mode::Page || body.startsWith('<')))
+            QCOMPARE(*table, encode(QStringLiteral("无查询数据")));
 
         // The continuation download, through the logic directly (the sign-in
         // is the real server's business).
-        const DownloadOutcome outcome = cloud::downloadContinuation(client.http(), dir.runDir(), "xu001");
-        QCOMPARE(outcome, body.startsWith('<') ? DownloadOutcome::NoSuchPack : DownloadOutcome::Done);
+        const DownloadResult result = cloud::downloadContinuation(client.http(), dir.runDir(), "xu001");
+        QCOMPARE(result.outcome, QByteArray(QTest::currentDataTag()) == "hostile index" ? DownloadOutcome::Done
+                                                                                       : DownloadOutcome::IndexFailed);
         const QStringList written = filesBelow(dir.runDir().root());
         for (const QString &file : written)
             QVERIFY2(file == QStringLiteral("tmp/linshi.txt") || file.startsWith(QStringLiteral("tmp/xu001/")), qPrintable(file));

@@ -49,6 +49,7 @@ private slots:
     void lastBackupsAreWrittenBeforeThePanelGoes();
     void closingTheWindowWaitsForTheLastBackup();
     void loadLeavesOneBackupOfTheLoadedText();
+    void capFromTheSettingsKeepsTheNewestBackups();
 
 private:
     template<typename T>
@@ -310,6 +311,26 @@ void TestBackupPanel::loadLeavesOneBackupOfTheLoadedText()
     QCOMPARE(m_panel->backups().list(3), QList<Gbk>{"0"});
     QCOMPARE(m_f->dir.get("\\db\\bei\\3\\0.txt"), g(u"第一行\r\n第二行"));
     QCOMPARE(control<QLabel>(QStringLiteral("最近备份标签"))->text(), QStringLiteral("3-1"));
+}
+
+void TestBackupPanel::capFromTheSettingsKeepsTheNewestBackups()
+{
+    // A cap of 1 MB and copies of about 290 KB: three fit.
+    QVERIFY(m_f->dir.put(kPei, "[" + g(u"自动备份") + "]\r\n" + g(u"目录") + "=3\r\n" + g(u"上限") + "=1\r\n"));
+    m_panel->advanceRotation();
+    QString line(60, u'字');
+    line += u'\n';
+    m_f->bench.editor()->setPlainText(line.repeated(2400));
+    m_panel->flush();
+    QTextCursor end(m_f->bench.editor()->document());
+    end.movePosition(QTextCursor::End);
+    m_f->bench.editor()->setTextCursor(end);
+    for (const QString &c : {QStringLiteral("天"), QStringLiteral("下"), QStringLiteral("无"), QStringLiteral("双")})
+        typeAndFlush(c);
+    QStringList kept = QDir(m_f->dir.path("\\db\\bei\\4")).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    kept.sort();
+    QCOMPARE(kept, (QStringList{QStringLiteral("2.txt"), QStringLiteral("3.txt"), QStringLiteral("4.txt")}));
+    QVERIFY(m_f->dir.get("\\db\\bei\\4\\4.txt").endsWith(g(u"天下无双")));
 }
 
 QTEST_MAIN(TestBackupPanel)

@@ -41,7 +41,7 @@ private slots:
     void transformIsOneUndoStep();
 
     void findDownThenUp();
-    void findUpNothingLeavesCaret();
+    void findNothingLeavesCaretAndSaysSo();
     void countShowsMessage();
     void replaceAllByExpression();
     void invalidExpressionSaysSo();
@@ -57,6 +57,7 @@ private slots:
     void fontDialogKeepsOneEffect();
 
     void layoutButton();
+    void layoutKeepsClosingMarks();
     void enterAddsBreaksAndIndent_data();
     void enterAddsBreaksAndIndent();
 
@@ -144,7 +145,7 @@ void TestEditorPanels::findDownThenUp()
     QCOMPARE(caret().selectionEnd(), 1);
 }
 
-void TestEditorPanels::findUpNothingLeavesCaret()
+void TestEditorPanels::findNothingLeavesCaretAndSaysSo()
 {
     setEditor(g(u"甲乙丙"));
     setSearch(QStringLiteral("丁"));
@@ -152,6 +153,12 @@ void TestEditorPanels::findUpNothingLeavesCaret()
     click(QStringLiteral("上查找按钮"));
     QCOMPARE(caret().position(), 2);
     QVERIFY(!caret().hasSelection());
+    QCOMPARE(m_f->bench.description, QStringLiteral("未找到"));
+    // Down from the caret: said in the status bar too, the caret stays.
+    m_f->bench.description.clear();
+    click(QStringLiteral("下查找按钮"));
+    QCOMPARE(caret().position(), 2);
+    QCOMPARE(m_f->bench.description, QStringLiteral("未找到"));
 }
 
 void TestEditorPanels::countShowsMessage()
@@ -335,6 +342,15 @@ void TestEditorPanels::layoutButton()
     QCOMPARE(editorText(), g(u"\r\n\r\n  甲，\r\n  乙\r\n  丙"));
     m_f->bench.editor()->undo();
     QCOMPARE(editorText(), g(u"  甲，乙\r\n\r\n丙"));
+}
+
+void TestEditorPanels::layoutKeepsClosingMarks()
+{
+    setEditor(g(u"他说：“走。”她笑了。。好"));
+    control<QCheckBox>(QStringLiteral("分段框"))->setChecked(true);
+    control<QLineEdit>(QStringLiteral("排版框1"))->setText(QStringLiteral("。"));
+    click(QStringLiteral("一键排版按钮"));
+    QCOMPARE(decode(editorText()), QStringLiteral("\r\n\r\n他说：“走。”\r\n她笑了。。\r\n好"));
 }
 
 void TestEditorPanels::enterAddsBreaksAndIndent_data()

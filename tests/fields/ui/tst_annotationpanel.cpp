@@ -94,6 +94,7 @@ private slots:
     void saveClassTwoSlotThree();
     void saveWithoutNameOrFolder_data();
     void saveWithoutNameOrFolder();
+    void savingWithoutPictureFolderKeepsTheNote();
     void clearChangesNoFile();
     void droppedPicture();
     void enlargedFrameAndDisplayModes();
@@ -204,6 +205,22 @@ void TestAnnotationPanel::saveWithoutNameOrFolder()
     QCOMPARE(p.dialogs.messages(), messages);
     QCOMPARE(QDir(p.dir.path("\\db\\zhushi1")).entryList(QDir::Files), QStringList());
     QCOMPARE(QDir(p.dir.path("\\db")).entryList(QDir::Files), QStringList());
+}
+
+void TestAnnotationPanel::savingWithoutPictureFolderKeepsTheNote()
+{
+    Page p;
+    QVERIFY(p.dir.makeFolder("\\db\\zhushi3"));
+    QVERIFY(p.dir.put("/a.jpg", jpeg(Qt::red)));
+    p.groupClass()->setCurrentText(QStringLiteral("3"));
+    p.name()->setText(QStringLiteral("丁"));
+    p.text()->setPlainText(QStringLiteral("注"));
+    p.panel.dropPicture(p.dir.path("/a.jpg"));
+    p.press(QStringLiteral("注释保存按钮"));
+    QCOMPARE(p.dir.get(g(u"\\db\\zhushi3\\丁.txt")), g(u"注"));
+    QVERIFY(!QFile::exists(p.dir.path("\\db\\zhutu3")));
+    QCOMPARE(p.dialogs.messages(),
+             QStringList{QStringLiteral("警告|注释文字已保存在 3组下，但找不到注图目录，图片没有保存！")});
 }
 
 void TestAnnotationPanel::clearChangesNoFile()

@@ -597,6 +597,15 @@ void TestFieldPanel::icons()
     f.find<QComboBox>(u"图片组图片后续框")->setCurrentText(QStringLiteral("png"));
     f.click(u"载入图片组按钮");
     QCOMPARE(chooser->count(), 0);
+
+    // A picture whose name is GBK bytes (copied from Windows) is read under
+    // that name and keeps it: the strip has one more icon.
+    QVERIFY(f.dir.putBytes("img/ziduan/" + encode(u"图"_qs) + ".ico", f.dir.getBytes("img/ziduan/06.ico")));
+    f.find<QComboBox>(u"图片组图片后续框")->setCurrentText(QStringLiteral("ico"));
+    f.click(u"载入图片组按钮");
+    QCOMPARE(chooser->count(), 17);
+    QCOMPARE(f.panel.tree()->icons().size(), 17);
+    QVERIFY(f.dir.namesOnDisk("img/ziduan").contains(encode(u"图"_qs) + ".ico"));
 }
 
 void TestFieldPanel::deepGroup()

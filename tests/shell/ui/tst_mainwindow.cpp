@@ -1,5 +1,7 @@
+#include "common/ui/seams/auxiliarypanel.h"
 #include "common/ui/seams/cloudaccount.h"
 #include "common/ui/seams/panelcontrols.h"
+#include "common/ui/seams/statusfields.h"
 #include "shell/ui/backdrop.h"
 #include "shell/ui/keycolour.h"
 #include "shell/ui/mainwindow.h"
@@ -9,7 +11,10 @@
 #include "scripteddialogs.h"
 #include "testrundir.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -102,6 +107,8 @@ private slots:
     void siteAndAbout();
     void siteNeedsAWebAddress();
     void backgroundClicks();
+    void rightClickReachesOnlyTheControlUnderIt();
+    void pictureButtonsSayWhatTheyDo();
     void editorShowsTheBackdrop();
     void barrierLiesBehindTheEditor_data();
     void barrierLiesBehindTheEditor();
@@ -331,10 +338,17 @@ void TestMainWindow::bottomTabsOpenTheAuxiliaryPanel()
     auto *strip = f.child<QTabBar>(u"下类选择夹");
     QWidget *aux = f.frame(u"第二辅助外形框");
     const int statusTop = f.window.statusBar()->geometry().top();
-    QCOMPARE(strip->y(), statusTop - 23 - f.child(u"主窗口背景")->y());
+    // 23 pixels above the status bar, or higher where the tabs are taller
+    // than that in the font on screen: never cut by the status bar.
+    const int surfaceBottom = statusTop - f.child(u"主窗口背景")->y();
+    QCOMPARE(strip->y(), std::min(surfaceBottom - 23, surfaceBottom - strip->height()));
     QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(4).center());
     QVERIFY(aux->isVisible());
-    QCOMPARE(aux->geometry(), QRect(0, f.size().height() - 260, f.size().width(), 180));
+    // As the layout places it, taller upwards where a page needs it.
+    const QRect designed(0, f.size().height() - 260, f.size().width(), 180);
+    QCOMPARE(aux->geometry().bottom(), designed.bottom());
+    QCOMPARE(aux->width(), designed.width());
+    QVERIFY(aux->height() >= 180);
     QCOMPARE(f.child<QTabWidget>(u"第二辅助选择夹")->currentIndex(), 4);
     QCOMPARE(strip->y(), aux->y() - 23);
     QCOMPARE(f.frame(u"编辑框的外形框")->height(), f.size().height() - 345);
@@ -494,8 +508,18 @@ void TestMainWindow::statusBarFieldsAndClicks()
     for (int i = 0; i < names.size(); ++i) {
         auto *label = bar->findChild<QLabel *>(names.at(i));
         QVERIFY2(label, qPrintable(names.at(i)));
-        QCOMPARE(label->width(), widths.at(i));
+        // The table's width at least, wider where the text needs it.
+        QVERIFY2(label->width() >= widths.at(i), qPrintable(names.at(i)));
         QCOMPARE(label->text(), initial.at(i));
+        if (i > 0)
+            QVERIFY(label->x() > bar->findChild<QLabel *>(names.at(i - 1))->geometry().right());
+    }
+    // Five-digit line numbers fit their fields.
+    for (const StatusField field : {StatusField::LineCount, StatusField::CurrentLine}) {
+        f.window.service<StatusFields>()->setField(field, QStringLiteral("12345"));
+        const int i = int(field) * 2 + 1;
+        auto *label = bar->findChild<QLabel *>(names.at(i));
+        QVERIFY(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(QStringLiteral("12345")));
     }
     const auto click = [bar](const QString &name) { QTest::mouseClick(bar->findChild<QLabel *>(name), Qt::LeftButton); };
     click(QStringLiteral("行数字段"));
@@ -680,6 +704,55 @@ void TestMainWindow::backgroundClicks()
     QCOMPARE(doubled.size(), 1);
 }
 
+void TestMainWindow::rightClickReachesOnlyTheControlUnderIt()
+{
+    Fixture f;
+    QMenu *windowMenu = f.window.menu(QStringLiteral("打开窗口"));
+    QMenu *editorMenu = f.window.menu(QStringLiteral("编辑框右键"));
+    // The editor: its own menu, and only that one.
+    QWidget *viewport = f.window.editor()->viewport();
+    const QPoint at(20, 20);
+    QTest::mousePress(viewport, Qt::RightButton, {}, at);
+    QVERIFY(!windowMenu->isVisible());
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &menuEvent);
+    QVERIFY(editorMenu->isVisible());
+    QVERIFY(!windowMenu->isVisible());
+    editorMenu->close();
+    // The annotation picture steps its display mode by itself.
+    f.window.service<AuxiliaryPanel>()->showPage(AuxiliaryPanel::Annotations);
+    QWidget *picture = f.child(u"注释画框");
+    QVERIFY(picture->isVisible());
+    QTest::mouseClick(picture, Qt::RightButton);
+    QVERIFY(!windowMenu->isVisible());
+    // A label of a panel is no background either.
+    f.tool(u"监控")->trigger();
+    QTest::mouseClick(f.child(u"监控类标签"), Qt::RightButton);
+    QVERIFY(!windowMenu->isVisible());
+}
+
+void TestMainWindow::pictureButtonsSayWhatTheyDo()
+{
+    Fixture f;
+    const std::pair<const char16_t *, const char16_t *> tips[] = {
+        {u"自动保存按钮", u"激活可以自动保存，但自动保存有风险，建议注意备份！"},
+        {u"打开文件按钮", u"打开一个新的文本！"},
+        {u"撤销按钮", u"返回上一个动作！"},
+        {u"剪切按钮", u"剪切选定区域的文本！"},
+        {u"复制按钮", u"复制选定区域的文本！"},
+        {u"粘贴按钮", u"粘贴选定区域的文本！"},
+        {u"段落左按钮", u"当前行靠左！"},
+        {u"段落中按钮", u"当前行居中！"},
+        {u"段落右按钮", u"当前行靠右！"},
+        {u"放大面板按钮", u"编辑区域最大化！"},
+    };
+    for (const auto &[name, tip] : tips) {
+        auto *control = f.window.findChild<QAbstractButton *>(QString::fromUtf16(name));
+        QVERIFY(control);
+        QCOMPARE(control->toolTip(), QString::fromUtf16(tip));
+    }
+}
+
 void TestMainWindow::editorShowsTheBackdrop()
 {
     Fixture f;
@@ -752,7 +825,11 @@ void TestMainWindow::resizeRelaysTheWindowOut()
     f.window.resize(1000, 700);
     QCOMPARE(f.frame(u"编辑框的外形框")->geometry(), QRect(276, 60, 689, 535));
     QCOMPARE(f.frame(u"字段插入外形框")->geometry(), QRect(10, 60, 250, 535));
-    QCOMPARE(f.frame(u"第二辅助外形框")->geometry(), QRect(0, 440, 1000, 180));
+    // The auxiliary panel ends where the layout puts it; it is taller where
+    // a page needs more room than its 180 pixels give.
+    const QRect auxiliary = f.frame(u"第二辅助外形框")->geometry();
+    QCOMPARE(auxiliary.bottom(), QRect(0, 440, 1000, 180).bottom());
+    QVERIFY(auxiliary.height() >= 180);
     QCOMPARE(f.barrierInWindow(), f.editorInWindow());
     QCOMPARE(f.window.backdrop()->geometry(), shell::layout::backdropFor(f.window.geometry()));
 }

@@ -8,13 +8,18 @@
 #include "testrundir.h"
 #include "testworkbench.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QTextEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 using namespace wensi;
@@ -59,8 +64,10 @@ private slots:
     void categoriesKeptWithoutReload();
     void settingAsText();
     void settingAsChoice();
+    void tickingAnEntryPicksIt();
     void saveBeforeChoosing();
     void settingsOfAnotherPack();
+    void insertIntoTheChapter();
 };
 
 void TestTemplatePanel::openSamplePackAndGenerate()
@@ -213,6 +220,32 @@ void TestTemplatePanel::settingAsChoice()
     }
 }
 
+void TestTemplatePanel::tickingAnEntryPicksIt()
+{
+    Fixture f;
+    f.bench.service<TemplatePacks>()->openPack(kSample);
+    f.bench.window().show();
+    f.bench.showPage(1);
+    f.chooseSetting(u"地点");
+    auto *choices = f.control<QListWidget>(u"选择列表框");
+    choices->setCurrentItem(choices->item(0));
+    // A click on the box of another entry, then at once "保存".
+    QListWidgetItem *inn = choices->item(4);
+    QStyleOptionViewItem option;
+    option.initFrom(choices->viewport());
+    option.rect = choices->visualItemRect(inn);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    const QRect box = choices->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, choices);
+    QTest::mouseClick(choices->viewport(), Qt::LeftButton, {}, box.center());
+    QCOMPARE(inn->checkState(), Qt::Checked);
+    QCOMPARE(f.control<QLineEdit>(u"被选中编辑框")->text(), QStringLiteral("醉仙居"));
+    f.click(u"选择保存钮");
+    auto *list = f.control<QListWidget>(u"标签模板列表框");
+    list->setCurrentItem(list->findItems(QStringLiteral("客栈相遇"), Qt::MatchExactly).first());
+    f.click(u"生成内容按钮");
+    QVERIFY2(f.output().contains(QStringLiteral("走进了醉仙居")), qPrintable(f.output()));
+}
+
 void TestTemplatePanel::saveBeforeChoosing()
 {
     Fixture f;
@@ -237,6 +270,30 @@ void TestTemplatePanel::settingsOfAnotherPack()
     f.control<QPlainTextEdit>(u"设定表内容框")->setPlainText(QStringLiteral("段誉"));
     f.click(u"保存钮");
     QVERIFY(f.dir.get("\\moban\\m\\" + kSample + g(u"\\cause\\@01主角-@.m")).contains(g(u"1=段誉")));
+}
+
+void TestTemplatePanel::insertIntoTheChapter()
+{
+    Fixture f;
+    f.bench.window().show();
+    QTextEdit *editor = f.bench.editor();
+    editor->setPlainText(QStringLiteral("甲乙"));
+    QTextCursor caret = editor->textCursor();
+    caret.setPosition(1);
+    editor->setTextCursor(caret);
+    // Nothing generated yet: nothing goes in.
+    f.click(u"插入正文按钮");
+    QCOMPARE(editor->toPlainText(), QStringLiteral("甲乙"));
+    QCOMPARE(f.bench.description, QStringLiteral("没有生成的内容可以插入"));
+
+    f.control<QPlainTextEdit>(u"集合模版生成")->setPlainText(QStringLiteral("一段\n两行"));
+    QApplication::clipboard()->setText(QStringLiteral("剪贴板"));
+    f.click(u"插入正文按钮");
+    QCOMPARE(editor->toPlainText(), QStringLiteral("甲一段\n两行乙"));
+    QCOMPARE(editor->textCursor().position(), 6);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("剪贴板"));
+    editor->undo();
+    QCOMPARE(editor->toPlainText(), QStringLiteral("甲乙"));
 }
 
 QTEST_MAIN(TestTemplatePanel)

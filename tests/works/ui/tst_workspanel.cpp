@@ -8,9 +8,12 @@
 #include "fields/ui/fieldtree.h"
 #include "scripteddialogs.h"
 #include "testrundir.h"
+#include "clirun.h"
+#include "gbkliteral.h"
 #include "testworkbench.h"
 #include "unicodeliteral.h"
 
+#include <QFile>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,13 +29,20 @@ using test::TestRunDir;
 
 namespace {
 
+// The code point that stands for a byte that is no character.
+QString escaped(char32_t c)
+{
+    return QString::fromUcs4(&c, 1);
+}
+
 struct Chrome : DocumentChrome
 {
-    void setNameLabel(const QString &) override {}
+    void setNameLabel(const QString &text) override { label = text; }
     void setSaveButtonShown(bool) override {}
     bool autoSave() const override { return autoSaving; }
     void setAutoSave(bool on) override { autoSaving = on; }
     bool autoSaving = true;
+    QString label;
 };
 
 class WorksBench : public test::TestWorkbench
@@ -83,6 +93,26 @@ struct Fixture
         tree()->scrollTo(index);
         QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(index).center());
     }
+    // A third work, 奇, over books/odd holding files named exactly by these
+    // bytes (".txt" added) with their contents.
+    void addOddWork(const QList<std::pair<QByteArray, QByteArray>> &files)
+    {
+        QVERIFY(dir.makeFolderBytes("books/odd"));
+        for (const auto &[name, content] : files)
+            QVERIFY(dir.putBytes("books/odd/" + name + ".txt", content));
+        QVERIFY(dir.put(encode(u"\\db\\mulu\\奇.txt"_qs), gbkPath(folder("odd"))));
+        panel->fillWorksList();
+        activate(u"奇"_qs);
+    }
+    // The chapter items as the tree shows them.
+    QStringList shownChapters() const
+    {
+        QStringList result;
+        const fields::TreeModel *model = tree()->treeModel();
+        for (int i = 0; i < model->count(); ++i)
+            result.append(model->data(model->modelIndex(i), Qt::DisplayRole).toString());
+        return result;
+    }
     QStringList chapters() const
     {
         QStringList result;
@@ -125,6 +155,15 @@ private slots:
     void captionThatLeavesTheFolderOpensNothing();
     void pickingAFolderFillsNameAndPath();
     void openFolderButtons();
+    void chapterNamedInOtherBytesKeepsItsName_data();
+    void chapterNamedInOtherBytesKeepsItsName();
+    void bothSpellingsOfANameAreListedAndEachSavesToItself();
+    void chaptersInNaturalOrderAsTheCommandLinePrints();
+    void newChapterPassesOverANameTakenInGbkBytes();
+    void newChapterFollowsTheLastAndOpens_data();
+    void newChapterFollowsTheLastAndOpens();
+    void newChapterNeedsAnActiveWork();
+    void newWorkFromAFolder();
 };
 
 void TstWorksPanel::saveWork_data()
@@ -302,6 +341,184 @@ void TstWorksPanel::openFolderButtons()
     QCOMPARE(f.dialogs.openedFolders.size(), 2);
     QCOMPARE(f.dialogs.openedFolders.at(0), f.folder("night") + u'/');
     QCOMPARE(QDir::cleanPath(f.dialogs.openedFolders.at(1)), f.dir.root() + QStringLiteral("/db/caiji"));
+}
+
+void TstWorksPanel::chapterNamedInOtherBytesKeepsItsName_data()
+{
+    QTest::addColumn<QByteArray>("name"); // on disk, without ".txt"
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("GBK name") << test::g(u"第3章") << u"第3章"_qs;
+    QTest::newRow("GBK name whose trail byte is a backslash") << test::g(u"乗") << u"乗"_qs;
+    QTest::newRow("a byte that is no character")
+        << test::g(u"第4章") + "\xff" << u"第4章"_qs + escaped(0xF00FF);
+}
+
+void TstWorksPanel::chapterNamedInOtherBytesKeepsItsName()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    Fixture f;
+    f.addOddWork({{"一", encode(u"甲"_qs)}, {name, encode(u"旧文"_qs)}});
+    const QList<QByteArray> onDisk = f.dir.namesOnDisk("books/odd");
+    QCOMPARE(f.shownChapters(), (QStringList{u"一"_qs, shown}));
+
+    f.clickChapter(1);
+    QCOMPARE(f.editorText(), u"旧文"_qs);
+    QVERIFY(f.bench.mainWindow()->windowTitle().endsWith(u"/books/odd/"_qs + shown + u".txt"_qs));
+    QCOMPARE(f.chrome.label, shown);
+    f.bench.editor()->moveCursor(QTextCursor::End);
+    f.type(u"新"_qs);
+    QVERIFY(f.doc->save());
+    QVERIFY(f.dialogs.shown.isEmpty());
+
+    // Listing, opening and saving renamed nothing; the text went into the
+    // file it came from.
+    QCOMPARE(f.dir.namesOnDisk("books/odd"), onDisk);
+    QCOMPARE(f.dir.getBytes("books/odd/" + name + ".txt"), encode(u"旧文新"_qs));
+    QCOMPARE(f.dir.getBytes("books/odd/一.txt"), encode(u"甲"_qs));
+    // Activated again, it is the same chapter.
+    f.activate(u"长夜"_qs);
+    f.activate(u"奇"_qs);
+    f.clickChapter(1);
+    QCOMPARE(f.editorText(), u"旧文新"_qs);
+}
+
+void TstWorksPanel::bothSpellingsOfANameAreListedAndEachSavesToItself()
+{
+    Fixture f;
+    f.addOddWork({{"第1章", encode(u"统一码"_qs)}, {test::g(u"第1章"), encode(u"国标码"_qs)}});
+    QCOMPARE(f.shownChapters(), (QStringList{u"第1章"_qs, u"第1章"_qs}));
+    f.clickChapter(1);
+    QCOMPARE(f.editorText(), u"国标码"_qs);
+    f.type(u"改"_qs);
+    QVERIFY(f.doc->save());
+    f.clickChapter(0);
+    QCOMPARE(f.editorText(), u"统一码"_qs);
+    f.type(u"动"_qs);
+    QVERIFY(f.doc->save());
+    QCOMPARE(f.dir.getBytes("books/odd/" + test::g(u"第1章") + ".txt"), encode(u"改国标码"_qs));
+    QCOMPARE(f.dir.getBytes("books/odd/第1章.txt"), encode(u"动统一码"_qs));
+    QCOMPARE(f.dir.namesOnDisk("books/odd"), (QList<QByteArray>{test::g(u"第1章") + ".txt", "第1章.txt"}));
+}
+
+void TstWorksPanel::chaptersInNaturalOrderAsTheCommandLinePrints()
+{
+    // 2,000 chapters made in a scrambled order, some in Chinese numerals,
+    // one in GBK bytes.
+    QList<std::pair<QByteArray, QByteArray>> files;
+    for (int k = 0; k < 2000; ++k) {
+        const int n = (k * 7919) % 2000 + 1;
+        files.emplaceBack("第" + QByteArray::number(n) + "章", QByteArray("x"));
+    }
+    files.emplaceBack(QByteArray("第十一章"), QByteArray("x"));
+    files.emplaceBack(test::g(u"第十二章"), QByteArray("x"));
+    Fixture f;
+    f.addOddWork(files);
+    const QStringList shown = f.shownChapters();
+    QCOMPARE(shown.size(), 2002);
+    QCOMPARE(shown.mid(0, 3), (QStringList{u"第1章"_qs, u"第2章"_qs, u"第3章"_qs}));
+    QCOMPARE(shown.mid(9, 6), (QStringList{u"第10章"_qs, u"第11章"_qs, u"第十一章"_qs, u"第12章"_qs, u"第十二章"_qs, u"第13章"_qs}));
+    QCOMPARE(shown.last(), u"第2000章"_qs);
+    // The list in 目录内容列表框 when the folder is picked: the same.
+    f.panel->pickFolder(f.folder("odd"));
+    auto *listed = f.control<QListWidget>(u"目录内容列表框");
+    QCOMPARE(listed->count(), 2002);
+    QCOMPARE(listed->item(13)->text(), u"第十二章"_qs);
+    QCOMPARE(listed->item(2001)->text(), u"第2000章"_qs);
+
+    const test::CliResult cli = test::runCli(QStringLiteral(WENSI_CLI), {u"works"_qs, u"chapters"_qs, u"奇"_qs, u"--run-dir"_qs, f.dir.root()});
+    QCOMPARE(cli.status, 0);
+    QCOMPARE(QString::fromUtf8(cli.out), shown.join(u'\n') + u'\n');
+}
+
+void TstWorksPanel::newChapterPassesOverANameTakenInGbkBytes()
+{
+    // The tree (from a chapter format) shows 第1章; the folder also holds
+    // 第2章 named in GBK bytes, which the new chapter must not take.
+    Fixture f;
+    f.addOddWork({{"第1章", "a"}, {test::g(u"第2章"), "kept"}});
+    fields::TreeRecord first;
+    first.caption = test::g(u"第1章");
+    QVERIFY(f.dir.put(encode(u"\\db\\mulu\\奇_g.p"_qs), fields::writeTreeContent({first})));
+    f.activate(u"长夜"_qs);
+    f.activate(u"奇"_qs);
+    f.click(u"新章节按钮");
+    QCOMPARE(f.dir.namesOnDisk("books/odd"),
+             (QList<QByteArray>{test::g(u"第2章") + ".txt", "第1章.txt", "第3章.txt"}));
+    QCOMPARE(f.dir.getBytes("books/odd/" + test::g(u"第2章") + ".txt"), QByteArray("kept"));
+    QCOMPARE(f.shownChapters(), (QStringList{u"第1章"_qs, u"第3章"_qs}));
+}
+
+void TstWorksPanel::newChapterFollowsTheLastAndOpens_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("created");
+    QTest::newRow("numbers") << QStringList{u"1"_qs, u"2"_qs} << u"3"_qs;
+    QTest::newRow("arabic, the highest, not the last listed")
+        << QStringList{u"第12章 风起"_qs, u"第9章"_qs} << u"第13章"_qs;
+    QTest::newRow("chinese numerals") << QStringList{u"第十一章"_qs, u"第十二章 青萍"_qs} << u"第十三章"_qs;
+    QTest::newRow("empty folder") << QStringList{} << u"第1章"_qs;
+}
+
+void TstWorksPanel::newChapterFollowsTheLastAndOpens()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, created);
+    Fixture f;
+    f.dir.makeFolder("\\books\\new");
+    for (const QString &file : files)
+        QVERIFY(f.dir.put("\\books\\new\\" + encode(file) + ".txt", encode(file)));
+    QVERIFY(f.dir.put(QByteArray("\\db\\mulu\\") + encode(u"新书"_qs) + ".txt", gbkPath(f.folder("new"))));
+    f.panel->fillWorksList();
+    f.activate(u"新书"_qs);
+    f.click(u"新章节按钮");
+    const QByteArray path = "\\books\\new\\" + encode(created) + ".txt";
+    QVERIFY(QFile::exists(f.dir.path(path)));
+    QCOMPARE(f.dir.get(path), QByteArray());
+    QCOMPARE(f.chapters().constLast(), u"1:"_qs + created);
+    QCOMPARE(f.doc->state().name, created + u".txt"_qs);
+    QCOMPARE(f.editorText(), QString());
+}
+
+void TstWorksPanel::newChapterNeedsAnActiveWork()
+{
+    Fixture f;
+    f.click(u"新章节按钮");
+    QCOMPARE(f.dialogs.messages(), QStringList{u"提示|请先在目录表里激活一个作品。"_qs});
+    // A file of the suggested name that the tree does not show is kept;
+    // the next free name is taken.
+    f.activate(u"长夜"_qs);
+    QVERIFY(f.dir.put("\\books\\night\\3.txt", "kept"));
+    f.panel->activate(encode(u"长夜"_qs)); // the listing now holds 3 as well
+    QVERIFY(f.dir.put("\\books\\night\\4.txt", "kept too"));
+    f.click(u"新章节按钮");
+    QCOMPARE(f.dir.get("\\books\\night\\3.txt"), QByteArray("kept"));
+    QCOMPARE(f.dir.get("\\books\\night\\4.txt"), QByteArray("kept too"));
+    QVERIFY(QFile::exists(f.dir.path("\\books\\night\\5.txt")));
+    QCOMPARE(f.doc->state().name, u"5.txt"_qs);
+}
+
+void TstWorksPanel::newWorkFromAFolder()
+{
+    Fixture f;
+    f.dir.makeFolder("\\books\\third");
+    QVERIFY(f.dir.put("\\books\\third\\1.txt", "x"));
+    f.dialogs.paths.enqueue(f.folder("third"));
+    f.click(u"新作品按钮");
+    QCOMPARE(f.dir.get("\\db\\mulu\\third.txt"), gbkPath(f.folder("third")) + '/');
+    QCOMPARE(f.worksList()->currentItem()->text(), u"third"_qs);
+    QCOMPARE(f.control<QLabel>(u"激活名称标签")->text(), u"third"_qs);
+    QCOMPARE(f.chapters(), QStringList{u"1:1"_qs});
+    // A work of that name with another folder is not replaced.
+    const QByteArray before = f.dir.get(QByteArray("\\db\\mulu\\") + encode(u"长夜"_qs) + ".txt");
+    f.dir.makeFolder(QByteArray("\\elsewhere\\") + encode(u"长夜"_qs));
+    f.dialogs.paths.enqueue(f.dir.root() + u"/elsewhere/长夜"_qs);
+    f.click(u"新作品按钮");
+    QCOMPARE(f.dir.get(QByteArray("\\db\\mulu\\") + encode(u"长夜"_qs) + ".txt"), before);
+    QCOMPARE(f.dialogs.messages().constLast(), u"错误|作品“长夜”已经在目录表里，指向另一个文件夹；没有覆盖。"_qs);
+    // Cancelled: nothing.
+    f.click(u"新作品按钮");
+    QCOMPARE(f.worksList()->count(), 3);
 }
 
 QTEST_MAIN(TstWorksPanel)

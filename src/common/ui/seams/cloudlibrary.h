@@ -2,12 +2,17 @@
 
 #include "common/gbk.h"
 
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
 namespace wensi {
 
 // The lookups of the cloud library that land in other panels' boxes,
-// offered by the cloud client. Each asks the server at once and returns
-// when the reply is in (the window keeps repainting meanwhile). The caller
-// tests the sign-in (CloudAccount) first.
+// offered by the cloud client. The caller tests the sign-in (CloudAccount)
+// first.
 class CloudLibrary
 {
 public:
@@ -18,9 +23,13 @@ public:
     // is none or no connection.
     virtual Gbk annotationFor(const Gbk &caption) = 0;
 
-    // The swap pack name, deciphered, as the table box shows it: "无查询数据"
-    // when the library has no such pack, empty without a connection.
-    virtual Gbk swapPack(const Gbk &name) = 0;
+    // Starts the download of the swap pack name; the author types on
+    // meanwhile. When it has come, show gets it deciphered as the table box
+    // shows it ("无查询数据" when the library has no such pack), unless
+    // context is gone by then. A download that fails says so in a message
+    // of its own and never calls show; a second request for a pack still on
+    // its way is ignored.
+    virtual void fetchSwapPack(const Gbk &name, QObject *context, std::function<void(const Gbk &table)> show) = 0;
 };
 
 // The swap page 对换, offered by the swap tables: the launcher names a pack
