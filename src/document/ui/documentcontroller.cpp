@@ -40,6 +40,7 @@ DocumentController::DocumentController(Workbench &workbench, QObject *parent)
     workbench.provide<ChangeSaving>(this);
     workbench.provide<TextEdits>(this);
     workbench.provide<ChapterSaves>(this);
+    workbench.provide<OpenChapter>(this);
 }
 
 void DocumentController::watchEdits(QObject *context, Watcher watcher)
@@ -202,6 +203,7 @@ void DocumentController::saveAs()
     if (!path)
         return;
     settleAutoSaves();
+    const QString before = chapterPath();
     // A chapter that came in UTF-8 or UTF-16 stays in it under its new name.
     const bool written = writeText(*path, fileContent());
     if (written) {
@@ -220,6 +222,8 @@ void DocumentController::saveAs()
     setNameLabel(fileName(*path));
     if (written)
         emit chapterSaved();
+    if (written && before != *path)
+        emit chapterRenamed(before, *path);
 }
 
 void DocumentController::print()
@@ -475,6 +479,16 @@ void DocumentController::setSaveButtonShown(bool shown)
 void DocumentController::setTitle(const QString &title)
 {
     m_workbench.mainWindow()->setWindowTitle(title);
+}
+
+QString DocumentController::chapterPath() const
+{
+    return saveTarget(m_state, worksFolder());
+}
+
+void DocumentController::watchRenames(QObject *context, std::function<void(const QString &, const QString &)> renamed)
+{
+    connect(this, &DocumentController::chapterRenamed, context, std::move(renamed));
 }
 
 Gbk DocumentController::worksFolder() const

@@ -3,6 +3,7 @@
 #include "common/ui/seams/changesteps.h"
 #include "common/ui/seams/chaptersaves.h"
 #include "common/ui/seams/currentdocument.h"
+#include "common/ui/seams/openchapter.h"
 #include "common/ui/seams/textedits.h"
 #include "document/document.h"
 #include "document/textwriter.h"
@@ -25,7 +26,8 @@ namespace wensi::document {
 // the editor frame shows of it (DocumentChrome: the name label and the save
 // buttons). Offers itself to the other subsystems as the CurrentDocument,
 // and reports the author's edits (TextEdits) and saves (ChapterSaves).
-class DocumentController : public QObject, public CurrentDocument, public ChangeSaving, public TextEdits, public ChapterSaves
+class DocumentController : public QObject, public CurrentDocument, public ChangeSaving, public TextEdits, public ChapterSaves,
+                           public OpenChapter
 {
     Q_OBJECT
 public:
@@ -91,10 +93,15 @@ public:
     bool worksMode() const override { return m_state.mode == SaveMode::Works; }
     QString work() const override;
     void watchSaves(QObject *context, std::function<void()> saved) override;
+    // OpenChapter
+    QString chapterPath() const override;
+    void watchRenames(QObject *context, std::function<void(const QString &, const QString &)> renamed) override;
 
 signals:
     // Save or Save As wrote the chapter.
     void chapterSaved();
+    // Save As wrote the chapter under a new path.
+    void chapterRenamed(const QString &from, const QString &to);
 
 public:
     // Set when the left mouse button is pressed in the editor; the

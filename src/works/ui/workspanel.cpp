@@ -73,6 +73,7 @@ WorksPanel::WorksPanel(Workbench &workbench, QObject *parent)
     if (QWidget *frame = workbench.frame(QStringLiteral("目录外形框")))
         buildPanel(frame);
     workbench.provide<ActiveWork>(this);
+    workbench.provide<WorkSwitch>(this);
 }
 
 void WorksPanel::buildPage(QWidget *page)
