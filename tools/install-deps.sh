@@ -11,6 +11,7 @@ packages=(
     libcpp-httplib-dev libqt6sql6-sqlite curl
     libqt6sql6-psql postgresql nginx-light wrk
     libopencc-dev libopencc-data
+    libdtl-dev
     libgtest-dev libbenchmark-dev
     unicode-data python3
     xvfb xauth xdotool

@@ -3,6 +3,9 @@
 #include "common/files.h"
 #include "common/nativepath.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace wensi::document {
 
 QString temporaryTextPath(const RunDir &runDir)
@@ -81,6 +84,8 @@ QString saveTarget(const State &state, const Gbk &worksFolder)
 {
     if (state.mode == SaveMode::File)
         return state.path;
+    if (!state.chapterFile.isEmpty())
+        return state.chapterFile;
     // Without an active work folder there is nowhere to write; a bare name
     // would land in whatever folder the program was started from.
     if (worksFolder.isEmpty())
@@ -88,6 +93,50 @@ QString saveTarget(const State &state, const Gbk &worksFolder)
     // The name may hold the escapes of a name that is no UTF-8 on disk
     // (common/nativepath.h): joined as it stands, it names that very file.
     return nativePath(worksFolder) + state.name;
+}
+
+std::optional<QString> keepEarlierText(const QString &target, const QByteArray &content, const QDateTime &now)
+{
+    const QFileInfo info(target);
+    if (!info.exists() && !info.isSymLink())
+        return QString();
+    // A file that is no regular file is refused by the write anyway.
+    if (!info.isFile())
+        return QString();
+    const ReadResult earlier = readRegularFile(target);
+    if (earlier.content && *earlier.content == content)
+        return QString();
+    if (earlier.content && earlier.content->isEmpty())
+        return QString();
+    const QString folder = info.absolutePath() + u'/';
+    QString base = info.fileName();
+    QString suffix;
+    if (base.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
+        suffix = base.right(4);
+        base.chop(4);
+    }
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 1000; ++n) {
+        const QString kept = folder + base + u'_' + stamp + (n > 1 ? QStringLiteral("_%1").arg(n) : QString()) + suffix;
+        if (QFileInfo::exists(kept) || QFileInfo(kept).isSymLink())
+            continue;
+        // A rename replaces nothing here: the name was free a moment ago,
+        // and the text moves whole or not at all.
+        if (QFile::rename(target, kept))
+            return kept;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString keptEarlierMessage(const QString &keptPath)
+{
+    return QStringLiteral("原有文本已另存为：") + keptPath;
+}
+
+QString savedByQuestionMessage()
+{
+    return QStringLiteral("已保存，请再次点击刚才的命令以继续（它这次没有执行）。");
 }
 
 QString savedTitle(const State &state)

@@ -6,6 +6,7 @@
 #include "common/rundir.h"
 #include "common/textencoding.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -28,6 +29,16 @@ struct State
     // The encoding the file came in (GBK for a new document); a save writes
     // the text back in it, with its byte-order mark or none.
     encoding::Encoding encoding;
+    // The file the text was last loaded from or written to. A Save to any
+    // other file that holds a different text first keeps that text (see
+    // keepEarlierText).
+    QString ownFile;
+    // Works mode, a chapter opened from a work: the file it was loaded from
+    // and the work's name. A Save writes the chapter back there, whichever
+    // work is activated since. Empty for a new text, which a Save writes
+    // into the activated work's folder under the name.
+    QString chapterFile;
+    Gbk chapterWork;
 };
 
 // The temporary text file every start and every New in file mode write to.
@@ -56,6 +67,18 @@ bool isDroppedPicture(const QString &path);
 // active work folder (a GBK path ending in a separator) and the name, or
 // nothing when there is no active work folder.
 QString saveTarget(const State &state, const Gbk &worksFolder);
+// Before a Save replaces a file that holds a text other than the one being
+// saved, that text is kept beside it under a time-stamped name
+// ("临时文本_20260314-101502.txt"). Returns that path, an empty text when
+// nothing needed keeping (no file, or the same content), or nothing when the
+// earlier text could not be kept: the Save must not go on then.
+std::optional<QString> keepEarlierText(const QString &target, const QByteArray &content, const QDateTime &now);
+// The status bar's word after keepEarlierText moved a text aside.
+QString keptEarlierMessage(const QString &keptPath);
+// What the status bar says after the answer 是 to the save question saved
+// the text: the operation that asked was not carried out.
+QString savedByQuestionMessage();
+
 // What the title shows after a successful Save.
 QString savedTitle(const State &state);
 

@@ -185,6 +185,29 @@ std::optional<int> rightAnchoredLeft(PanelControl control, int panelWidth)
     return std::nullopt;
 }
 
+QRect rightAnchored(PanelControl control, const QRect &now, int ownWidth, int panelWidth,
+                    const QList<QRect> &onItsLeft)
+{
+    const std::optional<int> anchored = rightAnchoredLeft(control, panelWidth);
+    if (!anchored)
+        return now;
+    int left = *anchored;
+    for (const QRect &other : onItsLeft) {
+        const bool sharesRows = other.top() <= now.bottom() && other.bottom() >= now.top();
+        if (sharesRows && other.right() >= left)
+            left = other.right() + 1 + 6;
+    }
+    // Pushed right, it keeps its width while that stays 10 pixels inside
+    // the panel (or inside its anchored right edge, when that lies further
+    // out), and gives up width past that.
+    const int anchoredRight = *anchored + ownWidth; // exclusive
+    const int right = std::min(left + ownWidth, std::max(anchoredRight, panelWidth - 10));
+    // Never narrower than a sliver: past that the control keeps its place.
+    if (right - left < 40)
+        return QRect(*anchored, now.top(), ownWidth, now.height());
+    return QRect(left, now.top(), right - left, now.height());
+}
+
 QRect barrierBehind(const QRect &editorInWindow)
 {
     return editorInWindow.translated(-2, -2);

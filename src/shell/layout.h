@@ -87,6 +87,17 @@ QPoint stripPosition(const Input &input);
 // that is not anchored there.
 std::optional<int> rightAnchoredLeft(PanelControl control, int panelWidth);
 
+// A right-anchored control's rectangle on a panel of the given width: at
+// its distance from the right edge with its own width while that leaves
+// the controls on its left (onItsLeft, in the same coordinates) clear;
+// where it would cover one of them that shares its rows, it starts 6
+// pixels right of it instead, keeping its width where the panel has room
+// and giving up width where it would come closer than 10 pixels to the
+// panel's right edge.
+// The rectangle is unchanged for a control that is not anchored.
+QRect rightAnchored(PanelControl control, const QRect &now, int ownWidth, int panelWidth,
+                    const QList<QRect> &onItsLeft);
+
 // The barrier 屏障框 in backdrop coordinates: exactly behind the editor,
 // given in main-window coordinates (the backdrop lies 2 pixels inside).
 QRect barrierBehind(const QRect &editorInWindow);

@@ -78,39 +78,66 @@ bool Diary::open()
             Book written;
             QMap<QDate, int> dayTargets;
             std::optional<int> target;
-            if (ok && (ok = run(q, QStringLiteral("SELECT day, work, added, removed, typing_ms, chapters FROM daily")))) {
-                while (q.next()) {
-                    const QDate day = QDate::fromString(q.value(0).toString(), kDayFormat);
-                    if (day.isValid())
-                        written[DayWork{day, q.value(1).toString()}] =
-                            Figures{q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong(), q.value(5).toLongLong()};
-                }
-            }
-            if (ok && (ok = run(q, QStringLiteral("SELECT day, target FROM targets")))) {
-                while (q.next()) {
-                    const QDate day = QDate::fromString(q.value(0).toString(), kDayFormat);
-                    if (day.isValid())
-                        dayTargets.insert(day, q.value(1).toInt());
-                }
-            }
-            if (ok && (ok = run(q, QStringLiteral("SELECT value FROM settings WHERE name = 'target'"))) && q.next())
-                target = std::max(0, q.value(0).toInt());
+            ok = ok && read(q, written, dayTargets, target);
             if (ok) {
                 m_open = true;
-                m_written = written;
-                // What was set while the file could not be read wins.
-                for (auto it = dayTargets.cbegin(); it != dayTargets.cend(); ++it) {
-                    if (!m_unwrittenTargets.contains(it.key()))
-                        m_dayTargets.insert(it.key(), it.value());
-                }
-                if (target && !m_targetUnwritten)
-                    m_target = *target;
+                take(written, dayTargets, target);
             }
         }
     }
     if (!m_open)
         close();
     return m_open;
+}
+
+bool Diary::read(QSqlQuery &q, Book &written, QMap<QDate, int> &dayTargets, std::optional<int> &target)
+{
+    bool ok = run(q, QStringLiteral("SELECT day, work, added, removed, typing_ms, chapters FROM daily"));
+    if (ok) {
+        while (q.next()) {
+            const QDate day = QDate::fromString(q.value(0).toString(), kDayFormat);
+            if (day.isValid())
+                written[DayWork{day, q.value(1).toString()}] =
+                    Figures{q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong(), q.value(5).toLongLong()};
+        }
+    }
+    if (ok && (ok = run(q, QStringLiteral("SELECT day, target FROM targets")))) {
+        while (q.next()) {
+            const QDate day = QDate::fromString(q.value(0).toString(), kDayFormat);
+            if (day.isValid())
+                dayTargets.insert(day, q.value(1).toInt());
+        }
+    }
+    if (ok && (ok = run(q, QStringLiteral("SELECT value FROM settings WHERE name = 'target'"))) && q.next())
+        target = std::max(0, q.value(0).toInt());
+    return ok;
+}
+
+void Diary::take(const Book &written, const QMap<QDate, int> &dayTargets, std::optional<int> target)
+{
+    m_written = written;
+    // What was set while the file could not be read wins.
+    for (auto it = dayTargets.cbegin(); it != dayTargets.cend(); ++it) {
+        if (!m_unwrittenTargets.contains(it.key()))
+            m_dayTargets.insert(it.key(), it.value());
+    }
+    if (target && !m_targetUnwritten)
+        m_target = *target;
+}
+
+bool Diary::reload()
+{
+    if (!m_open)
+        return open();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    Book written;
+    QMap<QDate, int> dayTargets;
+    std::optional<int> target;
+    if (!read(q, written, dayTargets, target))
+        return false;
+    take(written, dayTargets, target);
+    return true;
 }
 
 void Diary::close()

@@ -7,6 +7,10 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
+
+class QSqlQuery;
+
 namespace wensi::stats {
 
 // One day of the history for the chart and the table.
@@ -42,6 +46,10 @@ public:
     bool flush();
     bool hasUnwritten() const { return !m_tally.isEmpty() || !m_unwrittenTargets.isEmpty() || m_targetUnwritten; }
     bool isOpen() const { return m_open; }
+    // Reads the written figures again: another window of the program may
+    // have added to them. False when the file could not be read; the
+    // figures stay as they were.
+    bool reload();
 
     // Written and unwritten together.
     Book book() const;
@@ -69,6 +77,8 @@ public:
 private:
     bool open();
     void close();
+    static bool read(QSqlQuery &query, Book &written, QMap<QDate, int> &dayTargets, std::optional<int> &target);
+    void take(const Book &written, const QMap<QDate, int> &dayTargets, std::optional<int> target);
     // Days recorded under the target in force keep it when it changes.
     void pinTargets();
     bool write();

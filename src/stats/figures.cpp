@@ -1,7 +1,5 @@
 #include "figures.h"
 
-#include "common/gbk.h"
-#include "common/gbktext.h"
 
 namespace wensi::stats {
 
@@ -34,20 +32,19 @@ void add(Book &into, const Book &from)
 
 qint64 writtenCount(QStringView editorText)
 {
-    if (editorText.isEmpty())
-        return 0;
-    // A letter or a paragraph end typed: counted without the codec.
-    if (editorText.size() == 1) {
-        const char16_t c = editorText.front().unicode();
-        if (c == u' ' || c == u'\r' || c == 8)
-            return 0;
-        if (c < 0x80 || c == 0x2029 || c == 0x2028)
-            return 1;
+    qint64 count = 0;
+    for (qsizetype i = 0; i < editorText.size(); ++i) {
+        const QChar c = editorText[i];
+        // A character beyond the first plane is one, in two halves.
+        if (c.isLowSurrogate() && i > 0 && editorText[i - 1].isHighSurrogate())
+            continue;
+        // Spaces of any width, tabs, line and paragraph ends, and control
+        // characters are no writing.
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            continue;
+        ++count;
     }
-    QString text = editorText.toString();
-    text.replace(QChar(0x2029), QStringLiteral("\r\n"));
-    text.replace(QChar(0x2028), QStringLiteral("\r\n"));
-    return text::characterCount(encode(text));
+    return count;
 }
 
 } // namespace wensi::stats

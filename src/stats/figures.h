@@ -49,8 +49,9 @@ using Book = QMap<DayWork, Figures>;
 
 void add(Book &into, const Book &from);
 
-// The writing count of a piece of the editor's raw text: the count of the
-// text as GBK, each paragraph end counting as the line end it is saved as.
+// The writing count of a piece of the editor's raw text, as the platforms
+// count 字: every character but spaces (half or full width), tabs, line and
+// paragraph ends and control characters, each counting 1.
 qint64 writtenCount(QStringView editorText);
 
 } // namespace wensi::stats

@@ -1,185 +1,55 @@
 #include "expression.h"
 
+#include "evalprotocol.h"
 #include "tagsources.h"
 
+#include "common/events.h"
 #include "common/random.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QJSEngine>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QProcess>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <algorithm>
 
 namespace wensi::templates {
+
+namespace protocol = evalprotocol;
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcExpr, "wensi.templates")
 
-// What the expressions may use: the ECMAScript built-ins minus those that
-// hand out raw memory or run code later, and with the built-ins that make a
-// long string in one native call bounded (a native call cannot be
-// interrupted, so a watchdog would come too late). Math.random draws from a
-// small generator that the evaluator seeds from the program's one before
-// each evaluation. Returns the seeding function, which is reachable from
-// nowhere else.
-const char kSandbox[] = R"JS((function (g, limit) {
-    var gone = ['ArrayBuffer', 'SharedArrayBuffer', 'DataView', 'Atomics', 'WebAssembly',
-        'Int8Array', 'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array',
-        'Int32Array', 'Uint32Array', 'Float32Array', 'Float64Array', 'BigInt64Array',
-        'BigUint64Array', 'Proxy', 'Reflect', 'Promise', 'WeakRef', 'FinalizationRegistry',
-        'URL', 'URLSearchParams', 'print', 'console', 'gc', 'Qt', 'XMLHttpRequest',
-        'qsTr', 'qsTranslate', 'qsTrId', 'QT_TR_NOOP', 'QT_TRANSLATE_NOOP', 'QT_TRID_NOOP'];
-    for (var i = 0; i < gone.length; ++i)
-        delete g[gone[i]];
-    function tooLong() { throw new RangeError('Invalid string length'); }
-    function wrap(proto, name, check) {
-        var original = proto[name];
-        Object.defineProperty(proto, name, { configurable: true, writable: true,
-            value: function () { check.apply(this, arguments); return original.apply(this, arguments); } });
-    }
-    wrap(String.prototype, 'repeat', function (n) {
-        if (String(this).length * Math.max(0, Number(n) || 0) > limit) tooLong();
-    });
-    var pad = function (n, filler) { if (Number(n) > limit) tooLong(); };
-    wrap(String.prototype, 'padStart', pad);
-    wrap(String.prototype, 'padEnd', pad);
-    var replacing = function (pattern, replacement) {
-        if (typeof replacement === 'string'
-            && String(this).length * (replacement.length + 1) > limit) tooLong();
-    };
-    wrap(String.prototype, 'replace', replacing);
-    wrap(String.prototype, 'replaceAll', replacing);
-    wrap(Array.prototype, 'join', function (separator) {
-        var n = this.length >>> 0;
-        if (n > limit) tooLong();
-        var sep = separator === undefined ? 1 : String(separator).length;
-        var total = n * sep;
-        for (var k = 0; k < n && total <= limit; ++k) {
-            var e = this[k];
-            if (e !== undefined && e !== null) total += String(e).length;
-        }
-        if (total > limit) tooLong();
-    });
-    wrap(Array.prototype, 'fill', function () { if ((this.length >>> 0) > limit) tooLong(); });
-    var from = Array.from;
-    Array.from = function (items) {
-        if (items !== null && items !== undefined && Number(items.length) > limit) tooLong();
-        return from.apply(Array, arguments);
-    };
-    var a = 1, b = 2;
-    Math.random = function () {
-        // xorshift on two 32-bit words; 32 bits of the result suffice here
-        var t = a ^ (a << 11);
-        a = b;
-        b = (b ^ (b >>> 19)) ^ (t ^ (t >>> 8));
-        return (b >>> 0) / 4294967296;
-    };
-    return function (x, y) { a = x | 0 || 1; b = y | 0 || 2; };
-}))JS";
+ExpressionEvaluator *sharedEvaluator = nullptr;
 
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = statm.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLongLong() * 4096 : 0;
-}
+// How long one wait for the helper's reply lasts before pending events run.
+constexpr int kWaitSliceMs = 10;
 
 } // namespace
 
-// Stops an evaluation that runs too long or makes the process too large.
-// One thread per evaluator that sleeps while nothing is evaluated.
-class Watchdog
+ExpressionEvaluator::ExpressionEvaluator(QString helper)
+    : m_helper(std::move(helper))
 {
-public:
-    explicit Watchdog(QJSEngine *engine)
-        : m_engine(engine)
-        , m_thread([this] { watch(); })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_quit = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
-
-    void arm()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_armed = true;
-            m_fired = false;
-            m_start = std::chrono::steady_clock::now();
-            m_baseline = residentBytes();
-        }
-        m_wake.notify_all();
-    }
-
-    // True when the watchdog stopped the evaluation; the engine then takes
-    // the next one again.
-    bool disarm()
-    {
-        std::lock_guard lock(m_mutex);
-        m_armed = false;
-        if (m_fired)
-            m_engine->setInterrupted(false);
-        return m_fired;
-    }
-
-private:
-    void watch()
-    {
-        std::unique_lock lock(m_mutex);
-        while (!m_quit) {
-            if (!m_armed) {
-                m_wake.wait(lock);
-                continue;
-            }
-            m_wake.wait_for(lock, std::chrono::milliseconds(5));
-            if (!m_armed || m_fired)
-                continue;
-            const auto elapsed = std::chrono::steady_clock::now() - m_start;
-            const bool late = elapsed >= std::chrono::milliseconds(kExpressionTimeLimitMs);
-            if (late || residentBytes() - m_baseline > kExpressionMemoryLimit) {
-                m_fired = true;
-                m_engine->setInterrupted(true);
-            }
-        }
-    }
-
-    QJSEngine *m_engine;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_armed = false;
-    bool m_fired = false;
-    bool m_quit = false;
-    std::chrono::steady_clock::time_point m_start;
-    qint64 m_baseline = 0;
-    std::thread m_thread;
-};
-
-ExpressionEvaluator::ExpressionEvaluator()
-    : m_engine(std::make_unique<QJSEngine>())
-{
-    const QJSValue setUp = m_engine->evaluate(QString::fromLatin1(kSandbox));
-    m_reseed = std::make_unique<QJSValue>(setUp.call({m_engine->globalObject(), QJSValue(kMaxScriptString)}));
-    if (!m_reseed->isCallable())
-        qCWarning(lcExpr) << "the expression sandbox did not set up:" << m_reseed->toString();
-    m_watchdog = std::make_unique<Watchdog>(m_engine.get());
 }
 
-namespace {
-ExpressionEvaluator *sharedEvaluator = nullptr;
+ExpressionEvaluator::~ExpressionEvaluator()
+{
+    endHelper();
+}
+
+QString ExpressionEvaluator::defaultHelper()
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString name = QString::fromLatin1(protocol::kHelperName);
+    const QString beside = folder + u'/' + name;
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    // Tests and benchmarks run from folders next to the build's bin/.
+    const QString built = QDir::cleanPath(folder + QStringLiteral("/../bin/") + name);
+    return QFileInfo(built).isExecutable() ? built : beside;
 }
 
 ExpressionEvaluator &ExpressionEvaluator::shared()
@@ -194,9 +64,56 @@ ExpressionEvaluator &ExpressionEvaluator::shared()
     return *sharedEvaluator;
 }
 
-ExpressionEvaluator::~ExpressionEvaluator()
+void ExpressionEvaluator::beginRun(int budgetMs)
 {
-    m_watchdog.reset();
+    m_budgetMs = std::max(0, budgetMs);
+    m_spentMs = 0;
+}
+
+void ExpressionEvaluator::endRun()
+{
+    m_budgetMs = -1;
+}
+
+qint64 ExpressionEvaluator::helperId() const
+{
+    return m_process && m_process->state() == QProcess::Running ? m_process->processId() : 0;
+}
+
+bool ExpressionEvaluator::ensureHelper()
+{
+    if (m_process && m_process->state() == QProcess::Running)
+        return true;
+    endHelper();
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    m_process->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    m_process->setStandardErrorFile(QProcess::nullDevice());
+    m_process->start(m_helper, {}, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    if (m_process->waitForStarted(5000))
+        return true;
+    if (!m_warned) {
+        qCWarning(lcExpr) << "the expression helper did not start:" << m_helper << m_process->errorString();
+        m_warned = true;
+    }
+    m_process.reset();
+    return false;
+}
+
+void ExpressionEvaluator::endHelper()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() != QProcess::NotRunning) {
+        // Its input closed, the helper ends by itself; one that is busy is
+        // ended.
+        m_process->closeWriteChannel();
+        if (!m_process->waitForFinished(200)) {
+            m_process->kill();
+            m_process->waitForFinished(2000);
+        }
+    }
+    m_process.reset();
 }
 
 Gbk ExpressionEvaluator::evaluate(const Gbk &expression, Outcome *outcome)
@@ -206,19 +123,54 @@ Gbk ExpressionEvaluator::evaluate(const Gbk &expression, Outcome *outcome)
             *outcome = o;
         return text;
     };
-    if (expression.size() > kMaxExpressionLength || !m_reseed->isCallable())
+    if (expression.size() > kMaxExpressionLength)
         return give(Outcome::Rejected, {});
-    m_reseed->call({QJSValue(int(random(1, 0x7fffffff))), QJSValue(int(random(1, 0x7fffffff)))});
-    m_watchdog->arm();
-    const QJSValue value = m_engine->evaluate(decode(expression));
-    const bool stopped = m_watchdog->disarm();
-    if (stopped || value.isError() || m_engine->hasError()) {
-        m_engine->collectGarbage();
-        return give(stopped ? Outcome::Stopped : Outcome::Rejected, {});
+    // The run's script time is spent: nothing more is evaluated.
+    int limitMs = kExpressionTimeLimitMs;
+    if (m_budgetMs >= 0) {
+        const qint64 left = m_budgetMs - m_spentMs;
+        if (left <= 0)
+            return give(Outcome::Stopped, {});
+        limitMs = int(std::min<qint64>(limitMs, left));
     }
-    if (value.isUndefined() || value.isNull())
-        return give(Outcome::Value, {});
-    QString text = value.toString();
+    protocol::Request request;
+    request.timeLimitMs = quint32(limitMs);
+    request.seedA = quint32(random(1, 0x7fffffff));
+    request.seedB = quint32(random(1, 0x7fffffff));
+    request.expression = decimalOctalLiterals(decode(expression));
+    if (!ensureHelper())
+        return give(Outcome::Rejected, {});
+
+    QElapsedTimer clock;
+    clock.start();
+    m_process->write(protocol::encodeRequest(request));
+    QByteArray buffer;
+    std::optional<QByteArray> reply;
+    bool broken = false;
+    const int deadline = limitMs + kHelperGraceMs;
+    while (!reply && !broken) {
+        const qint64 elapsed = clock.elapsed();
+        if (elapsed >= deadline || m_process->state() != QProcess::Running)
+            break;
+        m_process->waitForReadyRead(int(std::min<qint64>(kWaitSliceMs, deadline - elapsed)));
+        buffer += m_process->readAllStandardOutput();
+        reply = protocol::takeFrame(buffer, &broken);
+        if (!reply)
+            letPendingEventsRun();
+    }
+    if (m_budgetMs >= 0)
+        m_spentMs += clock.elapsed();
+    if (!reply || reply->isEmpty()) {
+        // Late, dead (a bound of the kernel ended it) or talking nonsense:
+        // ended, and started again for the next expression.
+        qCDebug(lcExpr) << "expression helper ended after" << clock.elapsed() << "ms";
+        endHelper();
+        return give(Outcome::Stopped, {});
+    }
+    const auto kind = protocol::Reply(reply->at(0));
+    if (kind != protocol::Reply::Value)
+        return give(kind == protocol::Reply::Stopped ? Outcome::Stopped : Outcome::Rejected, {});
+    QString text = protocol::fromUtf16(reply->constData() + 1, reply->size() - 1);
     text.truncate(kMaxListValue);
     Gbk bytes = encode(text);
     while (bytes.size() > kMaxListValue) {

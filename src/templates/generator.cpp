@@ -1,5 +1,6 @@
 #include "generator.h"
 
+#include "expression.h"
 #include "tagsources.h"
 #include "templatepack.h"
 
@@ -106,6 +107,8 @@ RunResult generate(const RunDir &runDir, const Gbk &expandedTemplate, const RunO
         result.stopped = result.stopped || stoppedAt.has_value();
     };
 
+    // All computed expressions of the run share one budget of script time.
+    const ExpressionEvaluator::RunBudget scriptBudget(ExpressionEvaluator::shared());
     VariableSteps steps(runDir, options.pack, options.lists, maxSize);
     Gbk w = expandedTemplate;
     Gbk blocks = expandedTemplate;

@@ -11,7 +11,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(expected
-    bin/wensibao bin/wensibao-cli bin/wensibao-server
+    bin/wensibao bin/wensibao-cli bin/wensibao-eval bin/wensibao-server
     share/wensibao/tree/配置.ini
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml)
@@ -26,7 +26,7 @@ endforeach()
 # The programs only: nothing of the data tree lies beside them.
 file(GLOB beside RELATIVE ${prefix}/bin ${prefix}/bin/*)
 list(SORT beside)
-if(NOT beside STREQUAL "wensibao;wensibao-cli;wensibao-server")
+if(NOT beside STREQUAL "wensibao;wensibao-cli;wensibao-eval;wensibao-server")
     message(FATAL_ERROR "unexpected files in bin/: ${beside}")
 endif()
 
@@ -56,5 +56,13 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env WENSIBAO_HOME=${home} ${prefix}/
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "wensibao-cli works list failed: ${rc}\n${out}\n${err}")
+endif()
+# The computed expression of the sample template is evaluated by the
+# installed helper beside the programs.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env WENSIBAO_HOME=${home} ${prefix}/bin/wensibao-cli generate
+                        --pack 示例武侠 --template 客栈相遇
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "2\\*3=6")
+    message(FATAL_ERROR "the installed helper did not evaluate an expression: ${rc}\n${err}")
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})

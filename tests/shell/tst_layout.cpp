@@ -32,6 +32,8 @@ private slots:
     void barrierAndBackdrop();
     void rightAnchoredControls_data();
     void rightAnchoredControls();
+    void anchoredControlStopsBesideItsNeighbours_data();
+    void anchoredControlStopsBesideItsNeighbours();
     void modeNamesRoundTrip();
 };
 
@@ -262,6 +264,41 @@ void TestLayout::rightAnchoredControls()
     QFETCH(PanelControl, control);
     QFETCH(std::optional<int>, left);
     QCOMPARE(rightAnchoredLeft(control, 1284), left);
+}
+
+// The template output (480 wide, 490 from the right) beside controls that
+// end at x = 739 on rows 4-105 of its page; the works list (125 wide, 405
+// from the right) beside a list and a button that end at x = 769.
+void TestLayout::anchoredControlStopsBesideItsNeighbours_data()
+{
+    QTest::addColumn<PanelControl>("control");
+    QTest::addColumn<int>("ownWidth");
+    QTest::addColumn<int>("panelWidth");
+    QTest::addColumn<QList<QRect>>("onItsLeft");
+    QTest::addColumn<QRect>("placed");
+    const auto output = PanelControl::TemplateOutput;
+    const QList<QRect> groups{QRect(530, 4, 150, 48), QRect(530, 57, 210, 48), QRect(400, 4, 90, 26)};
+    QTest::newRow("roomy: its own place") << output << 480 << 1284 << groups << QRect(794, 4, 480, 142);
+    QTest::newRow("just room") << output << 480 << 1236 << groups << QRect(746, 4, 480, 142);
+    QTest::newRow("narrow: beside the groups, narrower") << output << 480 << 1067 << groups << QRect(746, 4, 311, 142);
+    QTest::newRow("a control below its rows is no obstacle")
+        << output << 480 << 1067 << QList<QRect>{QRect(530, 150, 300, 20)} << QRect(577, 4, 480, 142);
+    QTest::newRow("no room at all: keeps its place") << output << 480 << 780 << groups << QRect(290, 4, 480, 142);
+    const QList<QRect> works{QRect(485, 4, 200, 140), QRect(690, 4, 80, 26)};
+    QTest::newRow("narrow: beside them, its own width")
+        << PanelControl::WorksList << 125 << 1067 << works << QRect(776, 4, 125, 142);
+    QTest::newRow("a side panel's control stays") << PanelControl::FieldTree << 480 << 1067 << groups
+                                                  << QRect(0, 4, 480, 142);
+}
+
+void TestLayout::anchoredControlStopsBesideItsNeighbours()
+{
+    QFETCH(PanelControl, control);
+    QFETCH(int, ownWidth);
+    QFETCH(int, panelWidth);
+    QFETCH(QList<QRect>, onItsLeft);
+    QFETCH(QRect, placed);
+    QCOMPARE(rightAnchored(control, QRect(0, 4, ownWidth, 142), ownWidth, panelWidth, onItsLeft), placed);
 }
 
 void TestLayout::modeNamesRoundTrip()

@@ -176,6 +176,16 @@ void TestDiary::twoDiariesOnOneFileAddUp()
     // Flushing again adds nothing twice.
     QVERIFY(first.flush());
     QCOMPARE(Diary(databaseIn(dir)).figures(kToday, kNight), (Figures{120, 5, 0, 0}));
+
+    // Each reads what the other wrote, and keeps what it has not written yet.
+    first.edit(noonOf(kToday), kSong, 7, 0);
+    QCOMPARE(first.figures(kToday, kNight), (Figures{100, 0, 0, 0}));
+    QVERIFY(first.reload());
+    QCOMPARE(first.figures(kToday, kNight), (Figures{120, 5, 0, 0}));
+    QCOMPARE(first.figures(kToday, kSong), (Figures{7, 0, 0, 0}));
+    QVERIFY(first.flush());
+    QVERIFY(second.reload());
+    QCOMPARE(second.dayTotal(kToday).net(), 122);
 }
 
 void TestDiary::aFailedWriteKeepsTheFiguresForTheNextTry()

@@ -120,9 +120,14 @@ void TestTally::writtenCount_data()
     QTest::newRow("a carriage return does not count") << QStringLiteral("a\rb") << qint64(2);
     QTest::newRow("a double-byte character counts once") << QStringLiteral("天下无双") << qint64(4);
     QTest::newRow("a character with trail byte backslash counts once") << QStringLiteral("乗") << qint64(1);
-    QTest::newRow("full-width space and punctuation count") << QStringLiteral("　，") << qint64(2);
-    QTest::newRow("a paragraph end counts as its line feed") << (QStringLiteral("天") + QChar(0x2029) + QStringLiteral("下")) << qint64(3);
-    QTest::newRow("a paragraph end alone") << QString(QChar(0x2029)) << qint64(1);
+    QTest::newRow("punctuation counts, a full-width space does not") << QStringLiteral("　，") << qint64(1);
+    QTest::newRow("a paragraph end does not count") << (QStringLiteral("天") + QChar(0x2029) + QStringLiteral("下")) << qint64(2);
+    QTest::newRow("a paragraph end alone") << QString(QChar(0x2029)) << qint64(0);
+    QTest::newRow("indent, tab and line ends around one character")
+        << QStringLiteral("    好\t\r\n\r\n") << qint64(1);
+    QTest::newRow("a layout indent of full-width spaces") << (QStringLiteral("　　第一章") + QChar(0x2029)) << qint64(3);
+    QTest::newRow("a character beyond the first plane counts once") << QStringLiteral("𠀀😀") << qint64(2);
+    QTest::newRow("a backspace byte does not count") << QStringLiteral("a\bb") << qint64(2);
     QTest::newRow("nothing") << QString() << qint64(0);
 }
 

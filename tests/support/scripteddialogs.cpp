@@ -59,6 +59,12 @@ std::optional<QString> ScriptedDialogs::folderName(const QString &title, const Q
     return paths.isEmpty() ? std::nullopt : paths.dequeue();
 }
 
+std::optional<QString> ScriptedDialogs::text(const QString &title, const QString &label, const QString &initial)
+{
+    record({QStringLiteral("text"), title, label});
+    return texts.isEmpty() ? std::optional<QString>(initial) : texts.dequeue();
+}
+
 std::optional<QFont> ScriptedDialogs::font(const QFont &)
 {
     return fonts.isEmpty() ? std::nullopt : fonts.dequeue();

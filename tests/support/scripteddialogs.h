@@ -32,6 +32,8 @@ public:
     QQueue<std::optional<QString>> paths; // for the file and folder dialogs; cancelled when empty
     QQueue<std::optional<QFont>> fonts;
     QQueue<std::optional<QColor>> colors;
+    // For text(): a typed line; the initial text when empty.
+    QQueue<std::optional<QString>> texts;
     // Called with every entry as it is shown, while the caller waits for the
     // box: a test reads the state of the program at that moment.
     std::function<void(const Shown &)> onShow;
@@ -53,6 +55,7 @@ public:
                                         const QString &folder) override;
     std::optional<QString> folderName(const QString &title, const QString &folder) override;
     std::optional<QFont> font(const QFont &initial) override;
+    std::optional<QString> text(const QString &title, const QString &label, const QString &initial) override;
     std::optional<QColor> color(const QColor &initial) override;
     void openFolder(const QString &path) override { openedFolders.append(path); }
     void openUrl(const QUrl &url) override { openedUrls.append(url); }

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cmath>
 
 namespace wensi::assist {
@@ -122,6 +123,7 @@ void CorpusPanel::buildPage(QWidget *page)
     m_preview->setObjectName(QStringLiteral("监控采集预览框"));
     m_preview->setAcceptRichText(false);
     m_preview->setGeometry(page->width() - 780, 4, 380, 140);
+    m_preview->installEventFilter(this);
     if (auto *controls = m_workbench.service<PanelControls>())
         controls->registerControl(PanelControl::CollectionPreview, m_preview);
 
@@ -169,17 +171,21 @@ void CorpusPanel::buildPage(QWidget *page)
 
 // The notes keep to the right edge of the page and the result box takes the
 // room between the controls on the left and the preview, whatever the width
-// the page is given after it is built.
+// the page is given after it is built. On a narrow page the notes give up
+// width rather than lie over the preview, which the window moves itself.
 void CorpusPanel::placeByWidth()
 {
     const int width = m_page->width();
-    m_advice->setGeometry(width - 396, 4, 392, 140);
+    const int besidePreview = m_preview ? m_preview->geometry().right() + 1 + 6 : 0;
+    const int left = std::max(width - 396, besidePreview);
+    m_advice->setGeometry(left, 4, std::max(120, width - 4 - left), 140);
     m_results->setGeometry(272, 4, qMax(120, width - 272 - 784), 140);
 }
 
 bool CorpusPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_page && event->type() == QEvent::Resize) {
+    if ((watched == m_page && event->type() == QEvent::Resize)
+        || (watched == m_preview && (event->type() == QEvent::Move || event->type() == QEvent::Resize))) {
         placeByWidth();
     } else if (event->type() == QEvent::MouseButtonPress) {
         if (watched == m_categoryViewport)

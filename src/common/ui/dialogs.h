@@ -38,6 +38,9 @@ public:
     virtual std::optional<QString> folderName(const QString &title, const QString &folder) = 0;
     virtual std::optional<QFont> font(const QFont &initial) = 0;
     virtual std::optional<QColor> color(const QColor &initial) = 0;
+    // A line of text typed by the author, initial filled in; nothing when
+    // cancelled.
+    virtual std::optional<QString> text(const QString &title, const QString &label, const QString &initial) = 0;
 
     virtual void openFolder(const QString &path) = 0;
     virtual void openUrl(const QUrl &url) = 0;

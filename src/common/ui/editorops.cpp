@@ -27,13 +27,27 @@ Gbk text(const QTextEdit *editor)
     return fromEditorText(editor->document()->toRawText());
 }
 
+namespace {
+
+constexpr const char *kRewriting = "wensiRewriting";
+
+} // namespace
+
 void replaceText(QTextEdit *editor, const Gbk &text)
 {
-    QTextCursor cursor(editor->document());
+    QTextDocument *document = editor->document();
+    document->setProperty(kRewriting, true);
+    QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.insertText(toEditorText(text));
     cursor.endEditBlock();
+    document->setProperty(kRewriting, false);
+}
+
+bool isRewriting(const QTextDocument *document)
+{
+    return document->property(kRewriting).toBool();
 }
 
 void insertThroughClipboard(QTextEdit *editor, const Gbk &text)

@@ -2,6 +2,7 @@
 
 #include "common/gbk.h"
 
+class QTextDocument;
 class QTextEdit;
 
 // The editor as GBK text. Every tool that rewrites the chapter goes through
@@ -15,6 +16,9 @@ Gbk text(const QTextEdit *editor);
 // Replaces the whole text as one undoable step and marks the document
 // modified.
 void replaceText(QTextEdit *editor, const Gbk &text);
+// True while replaceText changes the document: the change is a tool's
+// rewrite of the whole text, not the author's writing.
+bool isRewriting(const QTextDocument *document);
 
 // Puts text on the system clipboard and pastes it at the caret, replacing
 // the selection; the clipboard keeps the text and the caret ends after it.

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -115,6 +117,15 @@ std::optional<QString> QtDialogs::folderName(const QString &title, const QString
     if (path.isEmpty())
         return std::nullopt;
     return path;
+}
+
+std::optional<QString> QtDialogs::text(const QString &title, const QString &label, const QString &initial)
+{
+    bool ok = false;
+    const QString typed = QInputDialog::getText(m_parent, title, label, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return typed;
 }
 
 std::optional<QFont> QtDialogs::font(const QFont &initial)

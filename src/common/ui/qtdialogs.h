@@ -26,6 +26,7 @@ public:
                                         const QString &folder) override;
     std::optional<QString> folderName(const QString &title, const QString &folder) override;
     std::optional<QFont> font(const QFont &initial) override;
+    std::optional<QString> text(const QString &title, const QString &label, const QString &initial) override;
     std::optional<QColor> color(const QColor &initial) override;
     void openFolder(const QString &path) override;
     void openUrl(const QUrl &url) override;

@@ -32,11 +32,15 @@ DocumentController::DocumentController(Workbench &workbench, QObject *parent)
     , m_mirror(TextMirror::of(m_editor->document()))
 {
     setMonitorDriven(false);
+    // Before any watcher: each edit is told apart as writing or not first.
+    if (m_mirror)
+        connect(m_mirror, &TextMirror::edited, this, &DocumentController::classifyEdit);
     connect(&m_writer, &TextWriter::finished, this, &DocumentController::takeAutoSaveResults, Qt::QueuedConnection);
     workbench.provide<CurrentDocument>(this);
     workbench.provide<ChangeSaving>(this);
     workbench.provide<TextEdits>(this);
     workbench.provide<ChapterSaves>(this);
+    workbench.provide<OpenChapter>(this);
 }
 
 void DocumentController::watchEdits(QObject *context, Watcher watcher)
@@ -47,9 +51,37 @@ void DocumentController::watchEdits(QObject *context, Watcher watcher)
     // this controller.
     connect(m_mirror, &TextMirror::edited, context,
             [self = QPointer(this), watcher = std::move(watcher)](QStringView went, QStringView came) {
-                if (self && !self->m_loading)
+                if (self && !self->m_quietEdit)
                     watcher(went, came);
             });
+}
+
+void DocumentController::classifyEdit(QStringView went, QStringView came)
+{
+    m_quietEdit = m_loading;
+    if (m_loading)
+        return;
+    if (editorops::isRewriting(m_editor->document())) {
+        m_quietEdit = true;
+        if (m_rewrites.size() >= kRememberedRewrites)
+            m_rewrites.removeFirst();
+        m_rewrites.append(Rewrite{went.size(), came.size(), qHash(went), qHash(came)});
+        return;
+    }
+    // The undo of a rewrite brings back the text it took, and its redo
+    // does it again: the same two texts, one way or the other.
+    for (const Rewrite &rewrite : m_rewrites) {
+        if (went.size() == rewrite.cameSize && came.size() == rewrite.wentSize && qHash(went) == rewrite.cameHash
+            && qHash(came) == rewrite.wentHash) {
+            m_quietEdit = true;
+            return;
+        }
+        if (went.size() == rewrite.wentSize && came.size() == rewrite.cameSize && qHash(went) == rewrite.wentHash
+            && qHash(came) == rewrite.cameHash) {
+            m_quietEdit = true;
+            return;
+        }
+    }
 }
 
 void DocumentController::watchSaves(QObject *context, std::function<void()> saved)
@@ -79,7 +111,8 @@ bool DocumentController::askToSave()
         // The operation that asked is not carried out: the author repeats
         // it and, the text being saved, is not asked again. A save that
         // failed has said so, and the text stays.
-        save(false);
+        if (save(false))
+            m_workbench.setDescription(savedByQuestionMessage());
         return true;
     default: return true;
     }
@@ -92,11 +125,24 @@ void DocumentController::newDocument()
     setEditorText(Gbk(), lineends::Style::CrLf);
     m_state.lineEnd = lineends::Style::CrLf;
     m_state.encoding = encoding::Encoding();
+    becomeNewText();
+}
+
+void DocumentController::becomeNewText()
+{
     m_state.name = QStringLiteral("未命名文本.txt");
     setNameLabel(m_state.name);
     setTitle(titleAfterNew());
     if (m_state.mode == SaveMode::File)
         m_state.path = temporaryTextPath(m_workbench.runDir());
+    // A new text has no file of its own yet: its first Save keeps whatever
+    // text the target holds, and in works mode it goes into the activated
+    // work.
+    m_state.ownFile.clear();
+    m_state.chapterFile.clear();
+    m_state.chapterWork.clear();
+    m_loadedPath.clear();
+    ++m_generation;
 }
 
 void DocumentController::open()
@@ -131,8 +177,10 @@ bool DocumentController::save(bool fromCommand)
     // An automatic save still on its way holds older text: it goes first.
     settleAutoSaves();
     const QString target = saveTarget(m_state, worksFolder());
-    const bool written = writeText(target, fileContent());
+    const QByteArray content = fileContent();
+    const bool written = keepEarlierTextOf(target, content) && writeText(target, content);
     if (written) {
+        m_state.ownFile = target;
         setTitle(savedTitle(m_state));
         m_editor->document()->setModified(false);
         m_autoSaveFailing = false;
@@ -155,9 +203,11 @@ void DocumentController::saveAs()
     if (!path)
         return;
     settleAutoSaves();
+    const QString before = chapterPath();
     // A chapter that came in UTF-8 or UTF-16 stays in it under its new name.
     const bool written = writeText(*path, fileContent());
     if (written) {
+        m_state.ownFile = *path;
         m_editor->document()->setModified(false);
         setTitle(titleAfterLoadOrSave(*path));
     } else {
@@ -165,10 +215,15 @@ void DocumentController::saveAs()
     }
     m_state.mode = SaveMode::File;
     m_state.path = *path;
+    m_state.chapterFile.clear();
+    m_state.chapterWork.clear();
+    m_loadedPath.clear();
     ++m_generation;
     setNameLabel(fileName(*path));
     if (written)
         emit chapterSaved();
+    if (written && before != *path)
+        emit chapterRenamed(before, *path);
 }
 
 void DocumentController::print()
@@ -190,6 +245,10 @@ bool DocumentController::load(const QString &path)
     const ReadResult file = readText(path);
     if (!file.content) {
         setEditorText(Gbk(), m_state.lineEnd);
+        // The editor no longer holds the text of the document it showed:
+        // it is a new text now, so that no Save puts what is typed next
+        // into that file.
+        becomeNewText();
         m_workbench.dialogs().error(QStringLiteral("错误"), openFailedMessage(file.error));
         m_state.changedSinceLoad = false;
         return false;
@@ -201,6 +260,10 @@ bool DocumentController::load(const QString &path)
     m_state.encoding = read.encoding;
     showEncodingRead(read.encoding);
     m_state.path = path;
+    m_state.ownFile = path;
+    m_state.chapterFile.clear();
+    m_state.chapterWork.clear();
+    m_loadedPath = path;
     setTitle(titleAfterLoadOrSave(path));
     setNameLabel(fileName(path));
     m_state.changedSinceLoad = false;
@@ -224,13 +287,42 @@ void DocumentController::setWorksMode(const QString &documentName)
 {
     m_state.mode = SaveMode::Works;
     m_state.name = documentName;
+    // The chapter just loaded is saved back to its own file, in the work it
+    // came from, even after another work is activated.
+    m_state.chapterFile = std::exchange(m_loadedPath, QString());
+    const auto *work = m_workbench.service<ActiveWork>();
+    m_state.chapterWork = m_state.chapterFile.isEmpty() || !work ? Gbk() : work->name();
     ++m_generation;
 }
 
 void DocumentController::setFileMode()
 {
     m_state.mode = SaveMode::File;
+    m_state.chapterFile.clear();
+    m_state.chapterWork.clear();
     ++m_generation;
+}
+
+QString DocumentController::work() const
+{
+    if (m_state.mode != SaveMode::Works)
+        return QString();
+    if (!m_state.chapterFile.isEmpty())
+        return decode(m_state.chapterWork);
+    const auto *work = m_workbench.service<ActiveWork>();
+    return work && !work->folder().isEmpty() ? decode(work->name()) : QString();
+}
+
+bool DocumentController::keepEarlierTextOf(const QString &target, const QByteArray &content)
+{
+    if (target.isEmpty() || target == m_state.ownFile)
+        return true;
+    const std::optional<QString> kept = keepEarlierText(target, content, QDateTime::currentDateTime());
+    if (!kept)
+        return false;
+    if (!kept->isEmpty())
+        m_workbench.setDescription(keptEarlierMessage(*kept));
+    return true;
 }
 
 void DocumentController::setDocumentName(const QString &name)
@@ -268,6 +360,17 @@ void DocumentController::submitAutoSave()
     TextWriter::Job job;
     job.kind = TextWriter::Kind::Save;
     job.path = saveTarget(m_state, worksFolder());
+    if (job.path != m_state.ownFile && !job.path.isEmpty()) {
+        // The first automatic save of a new text: whatever the target holds
+        // is kept first (once; a rename, not a copy).
+        settleAutoSaves();
+        if (!keepEarlierTextOf(job.path, fileContent())) {
+            reportSaveFailure(job.path);
+            setAutoSave(false);
+            return;
+        }
+        m_state.ownFile = job.path;
+    }
     job.text = m_mirror ? m_mirror->chunks() : QList<QString>{m_editor->document()->toRawText()};
     job.style = m_state.lineEnd;
     job.encoding = m_state.encoding;
@@ -356,6 +459,8 @@ void DocumentController::setEditorText(const Gbk &text, lineends::Style style)
     ++m_generation;
     m_editor->setPlainText(lineends::toEditor(text, style));
     m_editor->document()->setModified(false);
+    // The undo history went with the text.
+    m_rewrites.clear();
     m_loading = false;
 }
 
@@ -374,6 +479,16 @@ void DocumentController::setSaveButtonShown(bool shown)
 void DocumentController::setTitle(const QString &title)
 {
     m_workbench.mainWindow()->setWindowTitle(title);
+}
+
+QString DocumentController::chapterPath() const
+{
+    return saveTarget(m_state, worksFolder());
+}
+
+void DocumentController::watchRenames(QObject *context, std::function<void(const QString &, const QString &)> renamed)
+{
+    connect(this, &DocumentController::chapterRenamed, context, std::move(renamed));
 }
 
 Gbk DocumentController::worksFolder() const

@@ -3,6 +3,7 @@
 #include "common/ui/seams/changesteps.h"
 #include "common/ui/seams/chaptersaves.h"
 #include "common/ui/seams/currentdocument.h"
+#include "common/ui/seams/openchapter.h"
 #include "common/ui/seams/textedits.h"
 #include "document/document.h"
 #include "document/textwriter.h"
@@ -25,7 +26,8 @@ namespace wensi::document {
 // the editor frame shows of it (DocumentChrome: the name label and the save
 // buttons). Offers itself to the other subsystems as the CurrentDocument,
 // and reports the author's edits (TextEdits) and saves (ChapterSaves).
-class DocumentController : public QObject, public CurrentDocument, public ChangeSaving, public TextEdits, public ChapterSaves
+class DocumentController : public QObject, public CurrentDocument, public ChangeSaving, public TextEdits, public ChapterSaves,
+                           public OpenChapter
 {
     Q_OBJECT
 public:
@@ -89,11 +91,17 @@ public:
     void watchEdits(QObject *context, Watcher watcher) override;
     // ChapterSaves
     bool worksMode() const override { return m_state.mode == SaveMode::Works; }
+    QString work() const override;
     void watchSaves(QObject *context, std::function<void()> saved) override;
+    // OpenChapter
+    QString chapterPath() const override;
+    void watchRenames(QObject *context, std::function<void(const QString &, const QString &)> renamed) override;
 
 signals:
     // Save or Save As wrote the chapter.
     void chapterSaved();
+    // Save As wrote the chapter under a new path.
+    void chapterRenamed(const QString &from, const QString &to);
 
 public:
     // Set when the left mouse button is pressed in the editor; the
@@ -103,11 +111,18 @@ public:
 
 private:
     void openChosen(const QString &path);
+    // The document state of a new text (name, label, title, target), the
+    // editor already emptied.
+    void becomeNewText();
+    // Keeps the text a file other than the document's own holds before a
+    // Save replaces it; false when it could not be kept.
+    bool keepEarlierTextOf(const QString &target, const QByteArray &content);
     void setEditorText(const Gbk &text, lineends::Style style);
     void submitAutoSave();
     void takeAutoSaveResults();
     void reportSaveFailure(const QString &target);
     QString rawText() const;
+    void classifyEdit(QStringView went, QStringView came);
     // The editor text as a save writes it: the document's line ends, in the
     // encoding its file came in.
     QByteArray fileContent() const;
@@ -120,7 +135,23 @@ private:
     Workbench &m_workbench;
     QTextEdit *m_editor;
     State m_state;
+    // The file the last Load read, until the works directory takes it as
+    // its chapter (setWorksMode) or the document changes otherwise.
+    QString m_loadedPath;
     bool m_loading = false;
+    // The edit being reported is no writing by the author: a load, New, a
+    // tool's rewrite of the whole text, or the undo or redo of one.
+    bool m_quietEdit = false;
+    // The texts of the last rewrites, to know their undo and redo.
+    struct Rewrite
+    {
+        qsizetype wentSize;
+        qsizetype cameSize;
+        size_t wentHash;
+        size_t cameHash;
+    };
+    static constexpr qsizetype kRememberedRewrites = 16;
+    QList<Rewrite> m_rewrites;
     bool m_editorClicked = false;
     QMetaObject::Connection m_onTextChange;
     // Counts every change of the text and of the save target: an automatic

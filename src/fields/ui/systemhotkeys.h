@@ -8,8 +8,9 @@ namespace wensi::fields {
 
 // System-wide hotkeys: a combination registered here is reported by
 // pressed() while any program has the keyboard focus. Registration fails
-// (returns 0) when another program holds the combination or the platform
-// offers no such service (Wayland without X11, the offscreen platform).
+// (returns 0) when another program or another hotkey of this service holds
+// the combination, or the platform offers no such service (Wayland without
+// X11, the offscreen platform).
 class SystemHotkeys : public QObject
 {
     Q_OBJECT

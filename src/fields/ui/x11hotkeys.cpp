@@ -58,6 +58,16 @@ public:
         if (!key || modifiers == 0)
             return 0;
         Grab grab{*key, modifierMask(modifiers)};
+        // The server lets a client grab what it already holds, so a second
+        // hotkey of ours on the same combination would be granted, shadow
+        // the first and take its grab away when it is changed: it is
+        // refused as one another program holds.
+        for (const Grab &held : std::as_const(m_grabs)) {
+            if (held.key == grab.key && held.mask == grab.mask) {
+                qCDebug(lcHotkeys) << "combination already held by another hotkey, key code" << keyCode;
+                return 0;
+            }
+        }
         QList<xcb_void_cookie_t> cookies;
         for (uint16_t extra : lockCombinations())
             cookies.append(xcb_grab_key_checked(m_connection, 1, m_root, grab.mask | extra, grab.key,

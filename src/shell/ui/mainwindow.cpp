@@ -274,6 +274,10 @@ QAction *MainWindow::toolbarAction(const QString &text) const
 void MainWindow::setDescription(const QString &text)
 {
     m_statusBar->setField(StatusField::Description, text);
+    if (text.isEmpty())
+        m_saidAt.invalidate();
+    else
+        m_saidAt.start();
 }
 
 QString MainWindow::statusField(StatusField field) const
@@ -328,9 +332,12 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseMove || type == QEvent::Enter) {
+        // What the program just said (a save, a failure) is not wiped out by
+        // the tip of the control the pointer happens to be over.
+        constexpr qint64 kSayingStandsMs = 5000;
         const auto tip = m_tips.constFind(watched);
-        if (tip != m_tips.constEnd())
-            setDescription(*tip);
+        if (tip != m_tips.constEnd() && (!m_saidAt.isValid() || m_saidAt.elapsed() >= kSayingStandsMs))
+            m_statusBar->setField(StatusField::Description, *tip);
     }
     if (watched == m_surface) {
         if (type == QEvent::MouseButtonPress) {

@@ -7,6 +7,7 @@
 #include "common/ui/workbench.h"
 #include "shell/layout.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QMainWindow>
@@ -163,6 +164,9 @@ private:
     QTabBar *m_bottomTabs = nullptr;
     QTabWidget *m_cloudTabs = nullptr;
     StatusBar *m_statusBar = nullptr;
+    // Since the program last said something in the description field: the
+    // tips of the controls under the pointer leave it standing a while.
+    QElapsedTimer m_saidAt;
     QHash<QString, QWidget *> m_frames;
     QHash<QObject *, QString> m_tips;
     document::DocumentController *m_document = nullptr;

@@ -12,11 +12,16 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace wensi::shell {
 
 using layout::Panel;
 
 namespace {
+
+// The width of the first window on a screen that has room for it.
+constexpr int kFirstWindowWidth = 1284;
 
 constexpr Panel kSidePanels[] = {Panel::Fields, Panel::Works, Panel::Monitor, Panel::Continuation};
 
@@ -126,6 +131,7 @@ void PanelArranger::registerControl(PanelControl role, QWidget *control)
         // A control that comes after the first layout takes its place at once.
         fitPanel(*panel);
     } else {
+        m_ownWidths.insert(role, control->width());
         anchorRight(role);
     }
     emit controlRegistered(role);
@@ -134,11 +140,21 @@ void PanelArranger::registerControl(PanelControl role, QWidget *control)
 void PanelArranger::anchorRight(PanelControl role)
 {
     QWidget *control = m_controls.value(role);
-    if (!control)
+    if (!control || !control->parentWidget())
         return;
     const QWidget *aux = m_window.frame(QStringLiteral("第二辅助外形框"));
-    if (const std::optional<int> left = layout::rightAnchoredLeft(role, aux->width()))
-        control->move(*left, control->y());
+    // The controls on its left are those left of where it stands on a
+    // window of the first size: on a narrower one it stops beside them.
+    const std::optional<int> roomy = layout::rightAnchoredLeft(role, std::max(aux->width(), kFirstWindowWidth));
+    if (!roomy)
+        return;
+    QList<QRect> onItsLeft;
+    for (const QWidget *sibling : control->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (sibling != control && !sibling->isHidden() && !sibling->isWindow() && sibling->geometry().right() < *roomy)
+            onItsLeft << sibling->geometry();
+    }
+    control->setGeometry(layout::rightAnchored(role, control->geometry(), m_ownWidths.value(role, control->width()),
+                                               aux->width(), onItsLeft));
 }
 
 void PanelArranger::setBarrierOn(bool on)

@@ -110,6 +110,7 @@ private:
     QHash<QObject *, QWidget *> m_movers; // control -> panel it moves
     QHash<QObject *, layout::Panel> m_panels;
     QHash<PanelControl, QPointer<QWidget>> m_controls;
+    QHash<PanelControl, int> m_ownWidths; // anchored controls' widths as made
     std::vector<std::pair<QPointer<QObject>, std::function<void(int)>>> m_reopenWatchers;
 
     // The drag in progress.

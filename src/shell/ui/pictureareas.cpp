@@ -2,9 +2,12 @@
 
 #include "backdrop.h"
 
+#include <QImageReader>
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace wensi::shell {
 
@@ -88,7 +91,12 @@ MovingTiles::MovingTiles(Backdrop *backdrop, QLabel *animationObject, const QStr
 {
     if (!m_movie->isValid())
         return;
-    m_movie->setCacheMode(QMovie::CacheAll);
+    // Decoded frames are kept only while all of them fit the budget; a
+    // longer or larger picture is decoded as it plays, one frame at a time.
+    const QSize canvas = QImageReader(file).size();
+    const qint64 frameBytes = qint64(std::max(canvas.width(), 1)) * std::max(canvas.height(), 1) * 4;
+    if (m_movie->frameCount() > 0 && frameBytes * m_movie->frameCount() <= kMovingPictureCache)
+        m_movie->setCacheMode(QMovie::CacheAll);
     m_movie->jumpToFrame(0);
     m_size = m_movie->currentPixmap().size();
     m_grid = pictures::tileGrid(screen, m_size);

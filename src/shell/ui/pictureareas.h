@@ -29,6 +29,10 @@ pictures::DisplayMode mode(const QLabel *area);
 
 } // namespace pictureareas
 
+// The most memory the decoded frames of a moving picture may keep: a
+// picture whose frames together need more decodes each frame as it plays.
+inline constexpr qint64 kMovingPictureCache = qint64(64) * 1024 * 1024;
+
 // A moving picture tiled over the screen on a picture area: its copies are
 // painted as one tiled fill into the area's animation object (动画物体1 or
 // 动画物体2), frame by frame, from one decoder.

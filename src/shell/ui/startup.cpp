@@ -26,6 +26,7 @@
 #include "fields/ui/quickstartup.h"
 #include "shell/tips.h"
 #include "shell/toolbarentries.h"
+#include "revisions/ui/revisiondesk.h"
 #include "stats/ui/statspanel.h"
 #include "swap/ui/swappanel.h"
 #include "templates/ui/tagoptions.h"
@@ -147,6 +148,7 @@ void MainWindow::startUp()
     new desk::DeskPanel(*this, this); // the author's desk in the menu 写作
     new FocusMode(*this);
     new DarkTheme(*this);
+    new revisions::RevisionDesk(*this, this); // snapshots; where the author left off
 
     // The shell's own controls get their tips; the name label moves the
     // editor frame.

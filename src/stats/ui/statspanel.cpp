@@ -4,7 +4,6 @@
 #include "targetdialog.h"
 
 #include "common/rundir.h"
-#include "common/ui/seams/activework.h"
 #include "common/ui/seams/chaptersaves.h"
 #include "common/ui/seams/statusbarwidgets.h"
 #include "common/ui/seams/textedits.h"
@@ -19,7 +18,11 @@ namespace wensi::stats {
 
 namespace {
 
-constexpr int kFlushIntervalMs = 30 * 1000;
+// Figures written by another window of the program are read at this pace.
+constexpr int kReloadIntervalMs = 30 * 1000;
+// An edit reaches the file this long after it at the latest, so that a
+// crash loses no more than this of the figures.
+constexpr int kWriteDelayMs = 1000;
 // Today's figure follows the typing at this pace rather than per keystroke.
 constexpr int kProgressDelayMs = 400;
 
@@ -52,9 +55,12 @@ StatsPanel::StatsPanel(Workbench &workbench, QObject *parent, Clock clock)
         connect(target, &QAction::triggered, this, &StatsPanel::openTarget);
     }
 
-    m_flushTimer.setInterval(kFlushIntervalMs);
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(kWriteDelayMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &StatsPanel::flush);
-    m_flushTimer.start();
+    m_reloadTimer.setInterval(kReloadIntervalMs);
+    connect(&m_reloadTimer, &QTimer::timeout, this, &StatsPanel::reload);
+    m_reloadTimer.start();
     m_progressTimer.setSingleShot(true);
     m_progressTimer.setInterval(kProgressDelayMs);
     connect(&m_progressTimer, &QTimer::timeout, this, &StatsPanel::showProgress);
@@ -92,17 +98,11 @@ void StatsPanel::setRecording(bool on)
 
 QString StatsPanel::currentWork() const
 {
+    // The work by its name in the works list: two works may keep their
+    // chapters in folders of the same name.
     const auto *saves = m_workbench.service<ChapterSaves>();
-    const auto *work = m_workbench.service<ActiveWork>();
-    if (!saves || !saves->worksMode() || !work)
-        return unfiledWork();
-    const Gbk folder = work->folder();
-    if (folder.isEmpty())
-        return unfiledWork();
-    // The work by its folder's name: the last part of the path.
-    const QString path = nativePath(folder);
-    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
-    return parts.isEmpty() ? unfiledWork() : parts.last();
+    const QString work = saves && saves->worksMode() ? saves->work() : QString();
+    return work.isEmpty() ? unfiledWork() : work;
 }
 
 void StatsPanel::edited(QStringView went, QStringView came)
@@ -110,6 +110,16 @@ void StatsPanel::edited(QStringView went, QStringView came)
     m_diary.edit(now(), currentWork(), writtenCount(came), writtenCount(went));
     if (!m_progressTimer.isActive())
         m_progressTimer.start();
+    // Not restarted by the next edit: steady typing is written too.
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start();
+}
+
+void StatsPanel::reload()
+{
+    flush();
+    if (m_diary.reload())
+        showProgress();
 }
 
 void StatsPanel::saved()
@@ -123,6 +133,7 @@ void StatsPanel::saved()
 
 bool StatsPanel::flush()
 {
+    m_flushTimer.stop();
     return m_diary.flush();
 }
 

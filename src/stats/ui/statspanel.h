@@ -21,11 +21,12 @@ class TargetDialog;
 
 // The author's daily figures (日更): records every edit of the editor
 // (TextEdits) and every save (ChapterSaves) for the day and the work
-// written (the activated work in works mode, "未归档" in file mode), shows
+// written (the work of the chapter in works mode, "未归档" in file mode), shows
 // today's progress beside the status bar, says once in the status bar when
 // the day's target is reached, and adds "日更统计…" and "日更目标…" to the
-// menu 写作. The figures go to "\db\rigeng.db" every half minute, at each
-// save and when the program ends, never on the keystroke.
+// menu 写作. The figures go to "\db\rigeng.db" a second after an edit, at
+// each save and when the program ends, never on the keystroke; what other
+// windows of the program wrote there is read every half minute.
 class StatsPanel : public QObject
 {
     Q_OBJECT
@@ -46,6 +47,8 @@ public:
     void setRecording(bool on);
     void setTarget(int target);
     bool flush();
+    // Writes what is new and reads what other windows wrote.
+    void reload();
 
     // Today's progress in its label, and the notice when it just reached
     // the target. Runs shortly after a run of edits, not on each.
@@ -67,6 +70,7 @@ private:
     QPointer<QObject> m_editWatch;
     QPointer<QLabel> m_progress;
     QTimer m_flushTimer;
+    QTimer m_reloadTimer;
     QTimer m_progressTimer;
     // The day whose target was reached and said so.
     QDate m_noticed;

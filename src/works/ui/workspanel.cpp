@@ -73,6 +73,7 @@ WorksPanel::WorksPanel(Workbench &workbench, QObject *parent)
     if (QWidget *frame = workbench.frame(QStringLiteral("目录外形框")))
         buildPanel(frame);
     workbench.provide<ActiveWork>(this);
+    workbench.provide<WorkSwitch>(this);
 }
 
 void WorksPanel::buildPage(QWidget *page)
@@ -242,6 +243,7 @@ void WorksPanel::activate(const Gbk &name)
         m_pathLabel->setText(decode(work.folder));
     }
     m_filling = true;
+    m_openItem = -1;
     m_model->setRecords(work.chapters);
     if (m_tree)
         m_tree->setCurrentItem(-1);
@@ -259,12 +261,28 @@ void WorksPanel::openChapter()
     const std::optional<QString> path = chapterPath(m_folder, chapter.caption, chapter.value == kGbkNamedChapter);
     if (!path)
         return;
-    if (document->changedSinceLoad() && document->askToSave())
+    if (document->changedSinceLoad() && document->askToSave()) {
+        // The chapter did not switch: the tree shows the one still open
+        // again, so that a second click on the one asked for opens it.
+        // After the click that asked has been handled to its end: the view
+        // selects the item pressed once this returns.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_filling = true;
+                m_tree->setCurrentItem(m_openItem);
+                m_filling = false;
+            },
+            Qt::QueuedConnection);
         return;
+    }
+    m_openItem = -1;
     // The file's name as it is on disk, so that a save goes back to this
     // file and not to another spelling of its name.
-    if (document->load(*path))
+    if (document->load(*path)) {
         document->setWorksMode(path->mid(path->lastIndexOf(u'/') + 1));
+        m_openItem = current;
+    }
 }
 
 void WorksPanel::move(fields::MoveDirection direction)

@@ -2,6 +2,7 @@
 
 #include "common/gbk.h"
 #include "common/ui/seams/activework.h"
+#include "common/ui/seams/workswitch.h"
 #include "fields/treemove.h"
 
 #include <QIcon>
@@ -31,7 +32,7 @@ namespace wensi::works {
 // Picking a chapter opens it into the editor in works mode; the document
 // saves it back into the activated folder, which this panel offers as the
 // ActiveWork service.
-class WorksPanel : public QObject, public ActiveWork
+class WorksPanel : public QObject, public ActiveWork, public WorkSwitch
 {
     Q_OBJECT
 public:
@@ -44,7 +45,11 @@ public:
 
     // ActiveWork
     Gbk folder() const override { return m_folder; }
+    Gbk name() const override { return m_name; }
     Gbk workName() const { return m_name; }
+    // WorkSwitch
+    Gbk activeWorkName() const override { return m_active ? m_name : Gbk(); }
+    void activateWork(const Gbk &name) override { activate(name); }
 
     fields::FieldTree *tree() const { return m_tree; }
     fields::TreeModel *model() const { return m_model; }
@@ -83,6 +88,8 @@ private:
     bool m_active = false;
     // Set while the tree is refilled: activation opens no chapter.
     bool m_filling = false;
+    // The item of the chapter open in the editor; -1 for none.
+    int m_openItem = -1;
 };
 
 } // namespace wensi::works

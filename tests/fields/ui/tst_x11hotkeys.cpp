@@ -146,6 +146,7 @@ private slots:
     void hotkeyFiresWhileAnotherClientHasTheFocus_data();
     void hotkeyFiresWhileAnotherClientHasTheFocus();
     void heldCombinationFailsAndUnregisterReleases();
+    void combinationOfAnotherHotkeyIsRefused();
 };
 
 void TstX11Hotkeys::init()
@@ -220,6 +221,35 @@ void TstX11Hotkeys::heldCombinationFailsAndUnregisterReleases()
     std::free(codes);
     xcb_key_symbols_free(symbols);
     xcb_disconnect(c);
+}
+
+void TstX11Hotkeys::combinationOfAnotherHotkeyIsRefused()
+{
+    Fixture f;
+    fields::TreeRecord first;
+    first.caption = g(u"第一");
+    fields::TreeRecord second;
+    second.caption = g(u"第二");
+    f.model.setRecords({first, second});
+    f.set(0, true, true, false, u"Q"_qs);
+    QCOMPARE(f.dialogs.lastText(), u"注册热键Ctrl+Shift+Q成功。"_qs);
+    // Number 2 on the same combination fails as if another program held it.
+    f.set(1, true, true, false, u"Q"_qs);
+    QCOMPARE(f.dialogs.lastText(), u"注册热键Ctrl+Shift+Q失败。"_qs);
+    QCOMPARE(f.box->slot(2), 0);
+    // Another modifier set on the same key is another combination.
+    f.set(1, true, false, true, u"Q"_qs);
+    QCOMPARE(f.dialogs.lastText(), u"注册热键Ctrl+Alt+Q成功。"_qs);
+    // Changing number 2 again leaves number 1's grab in place.
+    f.set(1, true, true, false, u"R"_qs);
+    QCOMPARE(f.dialogs.lastText(), u"注册热键Ctrl+Shift+R成功。"_qs);
+    QVERIFY(!otherClientCanGrab('Q'));
+    QCOMPARE(xdotool({u"key"_qs, u"ctrl+shift+q"_qs}), QString());
+    QTRY_COMPARE(f.bench.editor()->toPlainText(), u"第一"_qs);
+    // Once number 1 lets it go, the combination is free for number 2.
+    f.set(0, true, true, false, u"S"_qs);
+    f.set(1, true, true, false, u"Q"_qs);
+    QCOMPARE(f.dialogs.lastText(), u"注册热键Ctrl+Shift+Q成功。"_qs);
 }
 
 namespace {

@@ -154,9 +154,10 @@ void TestDocumentWindow::openOfAMissingFile()
     QCOMPARE(f.dialogs.messages().last(), QStringLiteral("错误|打开文件失败！"));
     QCOMPARE(f.editorText(), QString());
     QCOMPARE(f.doc()->state().mode, document::SaveMode::File);
-    QCOMPARE(f.doc()->state().name, QString());
+    // The editor holds a new text now.
+    QCOMPARE(f.doc()->state().name, QStringLiteral("未命名文本.txt"));
     QCOMPARE(f.doc()->state().path, f.temporaryFile());
-    QCOMPARE(f.window.windowTitle(), QStringLiteral("澄川文思宝_专业版"));
+    QCOMPARE(f.window.windowTitle(), document::titleAfterNew());
 }
 
 void TestDocumentWindow::openLoadsByteForByte()
@@ -255,6 +256,7 @@ void TestDocumentWindow::worksModeSavesIntoTheActiveWorkFolder()
     struct Work : ActiveWork
     {
         Gbk folder() const override { return path; }
+        Gbk name() const override { return encode(QStringLiteral("仙途")); }
         Gbk path;
     } work;
     Fixture f;

@@ -2,7 +2,8 @@
 // from the environment: ctest runs this program on a large screen, on a
 // 1280x720 one and at a scale of 2): the first window fits the screen, and
 // in every panel and page the window can show, no visible control lies
-// partly outside its parent or is smaller than its text needs.
+// partly outside its parent or is smaller than its text needs, and no two
+// visible controls side by side cover each other.
 
 #include "common/ui/seams/auxiliarypanel.h"
 #include "shell/ui/mainwindow.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +129,151 @@ QStringList cutControls(const QWidget *top)
     return cut;
 }
 
+// A plain surface: a frame or bare widget with no text of its own, on which
+// other controls are meant to lie (a panel's background, a picture frame).
+bool isSurface(const QWidget *w)
+{
+    if (qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w)
+        || qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QGroupBox *>(w)
+        || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+        || w->inherits("QAbstractSpinBox") || w->inherits("QProgressBar") || w->inherits("QTabWidget")
+        || w->inherits("QTabBar") || w->inherits("QStackedWidget") || w->inherits("QToolBar")
+        || w->inherits("QStatusBar"))
+        return false;
+    return w->metaObject() == &QWidget::staticMetaObject || w->metaObject() == &QFrame::staticMetaObject
+        || !w->findChildren<const QWidget *>(Qt::FindDirectChildrenOnly).isEmpty();
+}
+
+// A panel the author moves and stacks over the others: a surface on the
+// window's work surface (the parent of the editor frame), or the tab strip
+// that rides on the auxiliary panel's top edge.
+bool floatingPanel(const QWidget *w)
+{
+    const QWidget *editorFrame = w->window()->findChild<const QWidget *>(QStringLiteral("编辑框的外形框"));
+    if (!editorFrame || w->parentWidget() != editorFrame->parentWidget())
+        return false;
+    return isSurface(w) || w->objectName() == QStringLiteral("下类选择夹");
+}
+
+// Whether a stretch of a toolbar (in its parent's coordinates) is only its
+// background, clear of every button on it.
+bool coversNoButton(const QWidget *bar, const QRect &stretch)
+{
+    if (!qobject_cast<const QToolBar *>(bar))
+        return false;
+    const QRect inBar = stretch.translated(-bar->pos());
+    for (const QWidget *button : bar->findChildren<const QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (button->isVisible() && button->geometry().intersects(inBar))
+            return false;
+    }
+    return true;
+}
+
+// Visible controls of one parent that cover each other, one line a pair.
+//
+// Two controls overlap when both are visible, neither is a window, their
+// parent lays out neither itself (scroll areas, tool bars, combo and spin
+// boxes), and their rectangles share at least one pixel. Deliberate stacks
+// are left out:
+// - pages of a stack or tab control: only the current one is visible, so a
+//   hidden page never takes part;
+// - a control lying wholly on a plain surface (isSurface: a frame or bare
+//   widget without text), such as a caption over the frame it names, or a
+//   panel's handle over its backdrop;
+// - the window's floating panels, which the author moves and stacks at
+//   will: any two children of the work surface that are themselves panels
+//   (a surface that holds controls) are free to lie over one another, as
+//   is the tab strip that rides on the auxiliary panel's top edge;
+// - a panel that drops down from the toolbar onto the toolbar's empty
+//   lower margin: only covering one of its buttons counts.
+QStringList overlappingControls(const QWidget *top)
+{
+    QStringList found;
+    const auto name = [](const QWidget *w) {
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    };
+    const auto takesPart = [top](const QWidget *w) {
+        return w->isVisible() && !w->isWindow() && !w->geometry().isEmpty() && !managedByItsParent(w, top);
+    };
+    QList<const QWidget *> parents{top};
+    parents += top->findChildren<const QWidget *>();
+    for (const QWidget *parent : std::as_const(parents)) {
+        if (!parent->isVisible() || (parent != top && managedByItsParent(parent, top)) || parent->layout())
+            continue;
+        QList<const QWidget *> shown;
+        for (const QWidget *w : parent->findChildren<const QWidget *>(Qt::FindDirectChildrenOnly))
+            if (takesPart(w))
+                shown << w;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                const QWidget *a = shown[i];
+                const QWidget *b = shown[j];
+                const QRect both = a->geometry() & b->geometry();
+                if (both.isEmpty())
+                    continue;
+                if ((isSurface(a) && a->geometry().contains(b->geometry()))
+                    || (isSurface(b) && b->geometry().contains(a->geometry())))
+                    continue;
+                if (floatingPanel(a) && floatingPanel(b))
+                    continue;
+                if (coversNoButton(a, both) || coversNoButton(b, both))
+                    continue;
+                found << QStringLiteral("%1 (%2,%3 %4x%5) and %6 (%7,%8 %9x%10) overlap in %11")
+                             .arg(name(a))
+                             .arg(a->x())
+                             .arg(a->y())
+                             .arg(a->width())
+                             .arg(a->height())
+                             .arg(name(b))
+                             .arg(b->x())
+                             .arg(b->y())
+                             .arg(b->width())
+                             .arg(b->height())
+                             .arg(name(parent));
+            }
+        }
+    }
+    return found;
+}
+
+// The views the window can show: the start, every toolbar panel, every page.
+QList<std::pair<QString, std::function<void()>>> everyView(shell::MainWindow &window)
+{
+    const auto tool = [&window](const char16_t *text) { return window.toolbarAction(QString::fromUtf16(text)); };
+    QList<std::pair<QString, std::function<void()>>> views{{QStringLiteral("start"), [] {}}};
+    for (const char16_t *panel : {u"字段", u"目录", u"监控", u"续写", u"转换", u"排版", u"搜索", u"间距", u"缩放",
+                                  u"颜色", u"快捷", u"任务", u"服务", u"版权"}) {
+        views.append({QString::fromUtf16(panel), [tool, panel] {
+                          QAction *action = tool(panel);
+                          if (!action->isChecked())
+                              action->trigger();
+                      }});
+    }
+    auto *auxiliary = window.service<AuxiliaryPanel>();
+    for (int page = 0; page < 7; ++page)
+        views.append({QStringLiteral("page %1").arg(page), [auxiliary, page] { auxiliary->showPage(page); }});
+    return views;
+}
+
+// Walks every view and lists each line a check finds once, with the first
+// view that shows it.
+QStringList walk(shell::MainWindow &window, const std::function<QStringList(const QWidget *)> &check)
+{
+    QStringList found;
+    QStringList seen;
+    for (const auto &[view, show] : everyView(window)) {
+        show();
+        QCoreApplication::processEvents();
+        for (const QString &line : check(&window)) {
+            if (seen.contains(line))
+                continue;
+            seen << line;
+            found << view + QStringLiteral(": ") + line;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class TestEveryScreen : public QObject
@@ -135,6 +282,7 @@ class TestEveryScreen : public QObject
 private slots:
     void firstWindowFitsTheScreen();
     void nothingIsCut();
+    void nothingOverlaps();
 };
 
 void TestEveryScreen::firstWindowFitsTheScreen()
@@ -158,33 +306,7 @@ void TestEveryScreen::nothingIsCut()
 {
     Fixture f;
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-    const auto tool = [&f](const char16_t *text) { return f.window.toolbarAction(QString::fromUtf16(text)); };
-    QList<std::pair<QString, std::function<void()>>> views{{QStringLiteral("start"), [] {}}};
-    for (const char16_t *panel : {u"字段", u"目录", u"监控", u"续写", u"转换", u"排版", u"搜索", u"间距", u"缩放",
-                                  u"颜色", u"快捷", u"任务", u"服务", u"版权"}) {
-        views.append({QString::fromUtf16(panel), [tool, panel] {
-                          QAction *action = tool(panel);
-                          if (!action->isChecked())
-                              action->trigger();
-                      }});
-    }
-    auto *auxiliary = f.window.service<AuxiliaryPanel>();
-    for (int page = 0; page < 7; ++page)
-        views.append({QStringLiteral("page %1").arg(page), [auxiliary, page] { auxiliary->showPage(page); }});
-
-    // Each cut control once, with the first view that shows it.
-    QStringList found;
-    QStringList problems;
-    for (const auto &[view, show] : views) {
-        show();
-        QCoreApplication::processEvents();
-        for (const QString &line : cutControls(&f.window)) {
-            if (problems.contains(line))
-                continue;
-            problems << line;
-            found << view + QStringLiteral(": ") + line;
-        }
-    }
+    QStringList found = walk(f.window, cutControls);
     // The toolbar shows every button: none is put away behind its ».
     for (const QToolBar *bar : f.window.findChildren<QToolBar *>()) {
         for (const QToolButton *more : bar->findChildren<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
@@ -194,6 +316,16 @@ void TestEveryScreen::nothingIsCut()
     for (const QString &line : std::as_const(found))
         qWarning().noquote() << line;
     QVERIFY2(found.isEmpty(), "controls are cut, listed above");
+}
+
+void TestEveryScreen::nothingOverlaps()
+{
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    const QStringList found = walk(f.window, overlappingControls);
+    for (const QString &line : found)
+        qWarning().noquote() << line;
+    QVERIFY2(found.isEmpty(), "controls cover each other, listed above");
 }
 
 QTEST_MAIN(TestEveryScreen)

@@ -87,7 +87,8 @@ void TestStartFile::missingFileSaysSo()
     f.window.openWhenStarted(f.elsewhere.root() + QStringLiteral("/没有.txt"));
     QTRY_COMPARE(f.dialogs.messages(), QStringList{QStringLiteral("错误|打开文件失败！")});
     QCOMPARE(f.editorText(), QString());
-    QCOMPARE(f.window.windowTitle(), QStringLiteral("澄川文思宝_专业版"));
+    // The editor holds a new text.
+    QCOMPARE(f.window.windowTitle(), document::titleAfterNew());
 }
 
 void TestStartFile::modifiedTextIsAskedAboutFirst()

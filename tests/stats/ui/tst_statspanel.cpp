@@ -50,7 +50,9 @@ struct Chrome : DocumentChrome
 struct Work : ActiveWork
 {
     Gbk folder() const override { return path; }
+    Gbk name() const override { return title; }
     Gbk path;
+    Gbk title;
 };
 
 // The test window with the menu 写作 and a status bar of its own.
@@ -202,34 +204,39 @@ void TestStatsPanel::loadingAChapterIsNoWriting()
     // Select all and delete: the whole chapter went.
     QTest::keyClick(f.bench.editor(), Qt::Key_A, Qt::ControlModifier);
     f.backspace();
-    QCOMPARE(f.panel->diary().figures(kToday, unfiledWork()).removed, 8);
+    // Seven characters: the line end is none.
+    QCOMPARE(f.panel->diary().figures(kToday, unfiledWork()).removed, 7);
     // New leaves no figure behind either.
     f.type(QStringLiteral("字"));
     f.bench.editor()->document()->setModified(false);
     f.doc->newDocument();
     QCOMPARE(f.bench.editor()->toPlainText(), QString());
-    QCOMPARE(f.panel->diary().figures(kToday, unfiledWork()), (Figures{1, 8, 10000, 0}));
+    QCOMPARE(f.panel->diary().figures(kToday, unfiledWork()), (Figures{1, 7, 10000, 0}));
 }
 
 void TestStatsPanel::editsCountForTheWorkWritten_data()
 {
     QTest::addColumn<bool>("worksMode");
     QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("work");
 
-    QTest::newRow("file mode is unfiled") << false << QStringLiteral("/books/长夜/") << unfiledWork();
-    QTest::newRow("works mode counts for the activated work") << true << QStringLiteral("/books/长夜/") << QStringLiteral("长夜");
-    QTest::newRow("works mode before any work is activated is unfiled") << true << QString() << unfiledWork();
+    QTest::newRow("file mode is unfiled") << false << QStringLiteral("/books/长夜/") << QStringLiteral("长夜") << unfiledWork();
+    QTest::newRow("works mode counts for the activated work by its name, not its folder")
+        << true << QStringLiteral("/books/长夜/正文/") << QStringLiteral("长夜") << QStringLiteral("长夜");
+    QTest::newRow("works mode before any work is activated is unfiled") << true << QString() << QString() << unfiledWork();
 }
 
 void TestStatsPanel::editsCountForTheWorkWritten()
 {
     QFETCH(bool, worksMode);
     QFETCH(QString, folder);
+    QFETCH(QString, name);
     QFETCH(QString, work);
 
     Fixture f;
     f.work.path = folder.isEmpty() ? Gbk() : gbkPath(f.dir.root() + folder);
+    f.work.title = encode(name);
     if (worksMode)
         f.doc->setWorksMode(QStringLiteral("1.txt"));
     f.type(QStringLiteral("夜色"));

@@ -256,11 +256,13 @@ void TstWorksPanel::changedChapterAsksBeforeAnotherOpens()
     QCOMPARE(f.dialogs.messages(), QStringList{u"询问|文件已经被修改，是否保存？"_qs});
     QCOMPARE(f.editorText(), changed);
     QCOMPARE(f.doc->state().name, u"1.txt"_qs);
-    // The next change of the chapter asks again; No lets it open.
+    // The tree shows the chapter still open; asked again, No lets the
+    // other open and drops the change.
+    QTRY_COMPARE(f.tree()->currentItem(), 0);
     f.dialogs.answers.enqueue(Answer::No);
-    f.clickChapter(0);
+    f.clickChapter(1);
     QCOMPARE(f.dialogs.shown.size(), 2);
-    QCOMPARE(f.editorText(), u"第一章"_qs);
+    QCOMPARE(f.editorText(), u"第二章"_qs);
     QCOMPARE(f.dir.get("\\books\\night\\1.txt"), encode(u"第一章"_qs));
 }
 

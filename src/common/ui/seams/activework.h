@@ -14,6 +14,8 @@ public:
     // The work's folder, ending in a separator; empty until a work is
     // activated.
     virtual Gbk folder() const = 0;
+    // The work's name in the works list; empty until a work is activated.
+    virtual Gbk name() const = 0;
 };
 
 } // namespace wensi

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -15,6 +16,10 @@ public:
     virtual ~ChapterSaves() = default;
 
     virtual bool worksMode() const = 0;
+    // The name (in the works list) of the work a Save writes into: the work
+    // the open chapter came from, or for a new text the activated work.
+    // Empty in file mode or when there is none.
+    virtual QString work() const = 0;
     // Calls saved after every Save or Save As the author asked for that
     // wrote the file (not the automatic save), until context is destroyed.
     virtual void watchSaves(QObject *context, std::function<void()> saved) = 0;

@@ -10,7 +10,9 @@ namespace wensi {
 // Each change the author makes to the editor text, as the text that went and
 // the text that came, offered by the document (which keeps a copy of the
 // text and so has the text that went at hand). Loading a chapter, New and
-// the like are no edits and are not reported. The texts are the editor's
+// the like are no edits and are not reported; nor are the rewrites of the
+// whole text by a tool (editorops::replaceText: layout, conversions, swap,
+// quick replacement) and their undo and redo. The texts are the editor's
 // raw text (paragraph ends U+2029) and valid only during the call; the call
 // comes on the keystroke itself, so a watcher does little.
 class TextEdits
