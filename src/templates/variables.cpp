@@ -139,6 +139,13 @@ void VariableSteps::replaceInOrder(Gbk &w, const Gbk &open, const QList<FirstRep
 
 void VariableSteps::replaceEach(Gbk &w, qsizetype n, const Gbk &needle, const Gbk &value, bool all)
 {
+    // Many places of one reference: one pass instead of a search from the
+    // start for each. Once a run has been stopped, each reference is
+    // replaced once, as below.
+    if (!all && n > 1 && !m_stopped) {
+        replaceInOrder(w, needle, QList<FirstReplacement>(n, {needle, value}));
+        return;
+    }
     for (qsizetype i = 0; i < n; ++i) {
         replace(w, needle, value, all);
         // Nothing left to replace: the later rounds would find nothing. A

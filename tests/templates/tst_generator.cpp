@@ -310,6 +310,12 @@ void TestGenerator::steps_data()
         << Setup([](const TestRunDir &) {}) << g(u"[%02%1=1-%]") << g(u"[%02%1=1-%]");
     QTest::newRow("edge: missing cause list removes the tag and its references")
         << Setup([](const TestRunDir &) {}) << g(u"a@05x-@b%05%1=3-%c") << g(u"abc");
+    QTest::newRow("nominal: a reference in several places takes the same value")
+        << Setup([](const TestRunDir &d) {
+               putList(d, "cause", g(u"@01人-@"), {g(u"张三")});
+               putList(d, "results", g(u"%01%张三=2-%"), {g(u"剑客")});
+           })
+        << g(u"@01人-@：%01%1=2-%，%01%1=2-%\r\n%01%1=2-%。") << g(u"张三：剑客，剑客\r\n剑客。");
     QTest::newRow("nominal: counter 5 gives 6, 7, 8")
         << Setup([](const TestRunDir &d) { putList(d, "cause", g(u"@00增-@"), {"5"}); })
         << g(u"第@00增-@天 %00%1=1-% %00%1=1-% %00%1=1-%") << g(u"第5天 6 7 8");
@@ -515,7 +521,8 @@ void TestGenerator::matchesLiteralRun()
     QVERIFY(dir.put(blockFolder(kPack) + g(u"《02》b-》.txt"), g(u"@02物-@《01》a-》")));
     const Gbk templ = g(u"@01人-@&a-&&a-&%01%1=1-%%01%2=2-%%01%1=2-%《01》a-》@02物-@%02%1=1-%"
                         "@00增-@@00增-@%00%1=1-%%00%2=1-%%00%1=1-%@数1+2-@%数%1=1-%%数%1=0-%"
-                        "雨他C%因变%1=1-%%因变%2=1-%%因变%3=1-%&b-&&b-&");
+                        "雨他C%因变%1=1-%%因变%2=1-%%因变%3=1-%&b-&&b-&"
+                        "|%01%1=2-%|%01%1=2-%|%数%1=1-%|%因变%1=1-%|%因变%1=1-%|%00%2=1-%");
     const auto m = OrderMode(mode);
     for (int seed = 1; seed <= 60; ++seed) {
         Random::instance().seed(seed);
