@@ -1,8 +1,9 @@
 // The variable steps of a generation run on long templates: numbered tags,
-// counter tags, leftover references and the closing clean-up, each at 60 KB,
-// 240 KB and 1 MB of template, beside the floor of reading the template file
-// once, in the same process. Covers the part of a generation run after the
-// tag passes, from the first numbered step to the clean-up.
+// counter tags, a reference in many places, leftover references and the
+// closing clean-up, each at 60 KB, 240 KB and 1 MB of template, beside the
+// floor of reading the template file once, in the same process. Covers the
+// part of a generation run after the tag passes, from the first numbered
+// step to the clean-up.
 
 #include "benchutil.h"
 
@@ -73,14 +74,25 @@ int main(int argc, char *argv[])
     const Gbk person = g(u"@01人-@");
     putList(runDir, causeFolder(kPack), person, {g(u"张三"), g(u"李四"), g(u"王五")});
     putList(runDir, causeFolder(kPack), kIncrementTag, {"1", "5"});
+    for (const char16_t *name : {u"张三", u"李四", u"王五"})
+        putList(runDir, resultsFolder(kPack), g(u"%01%") + g(name) + "=2-%", {g(u"剑客"), g(u"书生")});
 
     const QList<Case> cases{
-        {"numbered tags", person + g(u"推门进来，坐下。\r\n"), {},
+        {"numbered tags",
+         person + g(u"推门进来，坐下。\r\n"),
+         {},
          [](VariableSteps &s, Gbk &w) { s.variable(1, w, Gbk(w), false); }},
-        {"counter tags", g(u"第") + kIncrementTag + g(u"天，雨。\r\n"), {}, [](VariableSteps &s, Gbk &w) { s.increment(w); }},
+        {"counter tags",
+         g(u"第") + kIncrementTag + g(u"天，雨。\r\n"),
+         {},
+         [](VariableSteps &s, Gbk &w) { s.increment(w); }},
+        {"references, one in many places", g(u"他是%01%1=2-%。\r\n"), person,
+         [](VariableSteps &s, Gbk &w) { s.variable(1, w, Gbk(w), false); }},
         {"leftover references", g(u"他说%01%2=1-%。\r\n"), person,
          [](VariableSteps &s, Gbk &w) { s.variable(1, w, Gbk(w), false); }},
-        {"closing clean-up", g(u"云@数-@雨。\r\n"), {},
+        {"closing clean-up",
+         g(u"云@数-@雨。\r\n"),
+         {},
          [](VariableSteps &, Gbk &w) { VariableSteps::closingCleanUp(w, Gbk(w)); }},
     };
     bool ok = true;

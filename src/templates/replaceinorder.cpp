@@ -17,8 +17,7 @@ public:
     OpenScanner(const Gbk &text, const Gbk &open)
         : m_text(text)
         , m_open(open)
-    {
-    }
+    {}
 
     // First raw occurrence at or after from; -1 when there is none.
     qsizetype next(qsizetype from)
@@ -83,8 +82,8 @@ bool endsOnWholeCharacter(const Gbk &text)
     return true;
 }
 
-bool replaceFirstInOrder(Gbk &w, const Gbk &open, const QList<FirstReplacement> &replacements,
-                         qsizetype maxSize, bool *stopped)
+bool replaceFirstInOrder(Gbk &w, const Gbk &open, const QList<FirstReplacement> &replacements, qsizetype maxSize,
+                         bool *stopped)
 {
     if (open.isEmpty())
         return false;

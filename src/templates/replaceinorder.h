@@ -25,8 +25,8 @@ struct FirstReplacement
 // no open between two replacements, none brought in or formed at the edges of
 // a value, and needles and values that end on a whole character. Otherwise it
 // returns false and leaves w as it was, for the caller to replace one by one.
-bool replaceFirstInOrder(Gbk &w, const Gbk &open, const QList<FirstReplacement> &replacements,
-                         qsizetype maxSize, bool *stopped);
+bool replaceFirstInOrder(Gbk &w, const Gbk &open, const QList<FirstReplacement> &replacements, qsizetype maxSize,
+                         bool *stopped);
 
 // Whether text, followed by any bytes, still ends on a character boundary of
 // its own (no lead byte at its end waiting for a trail).

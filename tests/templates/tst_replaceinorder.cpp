@@ -55,27 +55,25 @@ void TestReplaceInOrder::matchesOneByOne_data()
 
     const Gbk a = g(u"@01人-@");
     const Gbk b = g(u"@01物-@");
-    QTest::newRow("nominal: tags in their order") << g(u"甲@01人-@乙@01物-@丙@01人-@")
-                                                  << QList<FirstReplacement>{{a, "x"}, {b, g(u"剑")}, {a, ""}}
-                                                  << qsizetype(1000) << true;
-    QTest::newRow("edge: a tag that is gone leaves the rest") << g(u"@01人-@|@01人-@")
-                                                              << QList<FirstReplacement>{{b, "y"}, {a, "1"}, {a, "2"}, {a, "3"}}
-                                                              << qsizetype(1000) << true;
+    QTest::newRow("nominal: tags in their order")
+        << g(u"甲@01人-@乙@01物-@丙@01人-@") << QList<FirstReplacement>{{a, "x"}, {b, g(u"剑")}, {a, ""}}
+        << qsizetype(1000) << true;
+    QTest::newRow("edge: a tag that is gone leaves the rest")
+        << g(u"@01人-@|@01人-@") << QList<FirstReplacement>{{b, "y"}, {a, "1"}, {a, "2"}, {a, "3"}} << qsizetype(1000)
+        << true;
     QTest::newRow("edge: a value holding its own tag is found again")
         << Gbk("@01a-@@01a-@") << QList<FirstReplacement>{{"@01a-@", "[@01a-@]"}, {"@01a-@", "z"}} << qsizetype(1000)
         << false;
     QTest::newRow("edge: a tag before the one replaced is found later")
-        << Gbk("@01b-@@01a-@") << QList<FirstReplacement>{{"@01a-@", "1"}, {"@01b-@", "2"}} << qsizetype(1000)
-        << false;
+        << Gbk("@01b-@@01a-@") << QList<FirstReplacement>{{"@01a-@", "1"}, {"@01b-@", "2"}} << qsizetype(1000) << false;
     QTest::newRow("edge: removing a tag joins its neighbours into a tag")
-        << Gbk("@0@01a-@1a-@") << QList<FirstReplacement>{{"@01a-@", ""}, {"@01a-@", "Q"}} << qsizetype(1000)
-        << false;
+        << Gbk("@0@01a-@1a-@") << QList<FirstReplacement>{{"@01a-@", ""}, {"@01a-@", "Q"}} << qsizetype(1000) << false;
     QTest::newRow("edge: a value ending on a lead byte takes the next byte")
         << Gbk("@01a-@@01a-@") << QList<FirstReplacement>{{"@01a-@", "\xb0"}, {"@01a-@", "x"}} << qsizetype(1000)
         << false;
-    QTest::newRow("edge: a tag inside a longer tag") << Gbk("@01z@01x-@|@01x-@")
-                                                     << QList<FirstReplacement>{{"@01x-@", "2"}, {"@01z@01x-@", "1"}}
-                                                     << qsizetype(1000) << false;
+    QTest::newRow("edge: a tag inside a longer tag")
+        << Gbk("@01z@01x-@|@01x-@") << QList<FirstReplacement>{{"@01x-@", "2"}, {"@01z@01x-@", "1"}} << qsizetype(1000)
+        << false;
     QTest::newRow("edge: a value too long is left out, the next one fits")
         << Gbk("@01a-@@01a-@") << QList<FirstReplacement>{{"@01a-@", Gbk(20, 'L')}, {"@01a-@", "s"}, {"@01a-@", "t"}}
         << qsizetype(13) << true;
@@ -120,8 +118,9 @@ void TestReplaceInOrder::randomTextsMatchOneByOne()
     QFETCH(QList<Gbk>, needles);
     // Texts and values of the bytes that matter: the open, the close, lead
     // and trail bytes and digits of four-byte characters.
-    const QList<Gbk> pieces{"@01", "-@", "@0", "1", "a", "x", "\xb0", "\xb0\xa1", "\x81\x30", "\x81\x30\x81\x30",
-                            "@", "-", "\n", g(u"人"), "%", "%01%", "=", "-%", g(u"数"), "\xca"};
+    const QList<Gbk> pieces{
+        "@01", "-@", "@0", "1",      "a", "x",    "\xb0", "\xb0\xa1", "\x81\x30", "\x81\x30\x81\x30",
+        "@",   "-",  "\n", g(u"人"), "%", "%01%", "=",    "-%",       g(u"数"),   "\xca"};
     std::mt19937 random(2026);
     const auto make = [&](int parts) {
         Gbk s;
@@ -158,8 +157,8 @@ void TestReplaceInOrder::referenceCountsMatchASearch()
 {
     // Overlapping references, references inside characters, digits that run
     // on, and a prefix that is a character of its own.
-    const QList<Gbk> pieces{"%01%", "%01%1=1-%", "1=1-%", "%", "1", "12", "=", "-%", "-", "\xb0", "\x81", g(u"数"),
-                            g(u"%数%"), "\n", "0"};
+    const QList<Gbk> pieces{"%01%", "%01%1=1-%", "1=1-%", "%",      "1",        "12", "=", "-%",
+                            "-",    "\xb0",      "\x81",  g(u"数"), g(u"%数%"), "\n", "0"};
     const QList<Gbk> prefixes{"%01%", g(u"%数%")};
     std::mt19937 random(7);
     for (int round = 0; round < 3000; ++round) {
