@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,6 +172,7 @@ void WorksPanel::buildPanel(QWidget *frame)
         if (!m_filling && current.isValid())
             openChapter();
     });
+    m_tree->installEventFilter(this);
 
     const std::tuple<const char16_t *, const char16_t *, fields::MoveDirection> moves[] = {
         {u"上按钮", u"上", fields::MoveDirection::Up},
@@ -248,6 +250,28 @@ void WorksPanel::activate(const Gbk &name)
     if (m_tree)
         m_tree->setCurrentItem(-1);
     m_filling = false;
+}
+
+bool WorksPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // A view that takes the keyboard focus other than by a click, with no
+    // current item, makes its first item current on its own: that is not
+    // the author picking a chapter, and must not open one (nor ask the save
+    // question). A click picks the chapter it lands on.
+    if (watched == m_tree && event->type() == QEvent::FocusIn && m_tree->currentItem() < 0 && !m_filling
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
+        // Once the view has handled the focus, it is left with no current
+        // item again, so that a click on that first chapter opens it.
+        m_filling = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_tree->setCurrentItem(-1);
+                m_filling = false;
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void WorksPanel::openChapter()

@@ -56,6 +56,7 @@ public:
 
     void saveWork();
     void activate(const Gbk &name);
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void openChapter();
     void move(fields::MoveDirection direction);
     void saveFormat();

@@ -17,6 +17,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -147,6 +148,7 @@ private slots:
     void saveWork_data();
     void saveWork();
     void activationShowsTheFolderAndOpensNothing();
+    void treeTakingTheFocusOpensNothing();
     void pickedChapterOpensInWorksModeAndSavesBack();
     void chapterInUtf8IsSavedBackInUtf8();
     void changedChapterAsksBeforeAnotherOpens();
@@ -213,6 +215,26 @@ void TstWorksPanel::activationShowsTheFolderAndOpensNothing()
     QCOMPARE(f.tree()->currentItem(), -1);
     QCOMPARE(f.editorText(), QString());
     QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TstWorksPanel::treeTakingTheFocusOpensNothing()
+{
+    Fixture f;
+    f.activate(u"长夜"_qs);
+    f.clickChapter(0);
+    QCOMPARE(f.editorText(), u"第一章"_qs);
+    // Another work is activated: its tree has no current chapter. The tree
+    // taking the focus (Tab, a click elsewhere) leaves the open chapter open.
+    f.activate(u"短歌"_qs);
+    f.bench.editor()->setFocus(Qt::OtherFocusReason);
+    f.tree()->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.editorText(), u"第一章"_qs);
+    QCOMPARE(f.doc->state().name, u"1.txt"_qs);
+    QVERIFY(f.dialogs.shown.isEmpty());
+    // A click on a chapter still opens it.
+    f.clickChapter(0);
+    QCOMPARE(f.editorText(), u"a"_qs);
 }
 
 void TstWorksPanel::pickedChapterOpensInWorksModeAndSavesBack()
