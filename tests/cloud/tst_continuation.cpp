@@ -1,4 +1,5 @@
 #include "fakeserver.h"
+#include "quicksettings.h"
 
 #include "cloud/background.h"
 #include "cloud/continuation.h"
@@ -22,12 +23,7 @@ namespace {
 
 Settings quick(const QByteArray &root)
 {
-    Settings s;
-    s.siteRoot = root;
-    s.connectTimeoutMs = 400;
-    s.replyTimeoutMs = 1500;
-    s.sizeLimit = 4096;
-    return s;
+    return test::quickSettings(root);
 }
 
 QStringList filesBelow(const QString &root)

@@ -1,4 +1,5 @@
 #include "fakeserver.h"
+#include "quicksettings.h"
 
 #include "cloud/http.h"
 #include "cloud/settings.h"
@@ -22,15 +23,7 @@ class TestHttp : public QObject
 {
     Q_OBJECT
 
-    static Settings quick(const QByteArray &root)
-    {
-        Settings s;
-        s.siteRoot = root;
-        s.connectTimeoutMs = 400;
-        s.replyTimeoutMs = 1500;
-        s.sizeLimit = 4096;
-        return s;
-    }
+    static Settings quick(const QByteArray &root) { return test::quickSettings(root); }
 
 private slots:
     void replies_data()

@@ -1,4 +1,5 @@
 #include "fakeserver.h"
+#include "quicksettings.h"
 
 #include "cloud/http.h"
 #include "cloud/packs.h"
@@ -22,12 +23,7 @@ namespace {
 
 Settings quick(const QByteArray &root)
 {
-    Settings s;
-    s.siteRoot = root;
-    s.connectTimeoutMs = 400;
-    s.replyTimeoutMs = 1500;
-    s.sizeLimit = 65536;
-    return s;
+    return test::quickSettings(root, 65536);
 }
 
 // The server's error page as it sends it.
