@@ -138,6 +138,15 @@ void TestServerPostgres::twoInstancesAnswerAlike()
     QVERIFY(a->isRunning() && b->isRunning());
     QNetworkAccessManager net;
 
+    // The limits are counted in the database: three registrations allowed
+    // in all, whichever instance takes them. One window longer than any
+    // test run (its slot starts at 0), so that no count falls into a slot
+    // of its own, and a limit set before the first registration is counted.
+    QCOMPARE(verb({QStringLiteral("setting"), QStringLiteral("set"), QStringLiteral("registration-window"),
+                   QString::number(qint64(1) << 40)}),
+             0);
+    QCOMPARE(verb({QStringLiteral("setting"), QStringLiteral("set"), QStringLiteral("registration-limit"), QStringLiteral("3")}), 0);
+
     // Registered through one, signed in through the other.
     QNetworkReply *reply = postRegistration(net, a->siteRoot(), g(u"张三"));
     QVERIFY(QSignalSpy(reply, &QNetworkReply::finished).wait(20000));
@@ -172,12 +181,8 @@ void TestServerPostgres::twoInstancesAnswerAlike()
     QCOMPARE(fetch(net, b->baseUrl() + targets.at(0)).body, "0001zi001" + g(u"字段"));
     QCOMPARE(fetch(net, a->baseUrl() + targets.at(1)).body, QByteArray("zi::zi001"));
 
-    // The limits are counted in the database: two registrations allowed,
-    // one through each instance, and the third refused by either. A window
-    // of a day, so that the test does not straddle two; the counting starts
-    // afresh with the new window.
-    QCOMPARE(verb({QStringLiteral("setting"), QStringLiteral("set"), QStringLiteral("registration-window"), QStringLiteral("86400")}), 0);
-    QCOMPARE(verb({QStringLiteral("setting"), QStringLiteral("set"), QStringLiteral("registration-limit"), QStringLiteral("2")}), 0);
+    // Two more registrations allowed, one through each instance, and the
+    // next refused by either.
     int refused = 0;
     for (const auto &[server, name] : {std::pair{a.get(), "one"}, std::pair{b.get(), "two"}, std::pair{a.get(), "three"}}) {
         QNetworkReply *r = postRegistration(net, server->siteRoot(), name);
