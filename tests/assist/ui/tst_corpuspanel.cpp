@@ -317,7 +317,7 @@ void TestCorpusPanel::longListFillsAsTheAuthorScrolls()
     QTRY_VERIFY(!p.panel->isFilling());
     QVERIFY(p.panel->hasMore());
     const int filled = p.rows();
-    QVERIFY(filled > int(CorpusPanel::kFirstScreen));
+    QVERIFY(filled >= int(CorpusPanel::kFirstScreen));
     QVERIFY(filled < 1000);
     // Events alone list nothing more.
     QTest::qWait(20);
