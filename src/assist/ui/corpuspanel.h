@@ -5,6 +5,8 @@
 #include "common/ui/seams/typingfollowers.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QProgressBar>
 #include <QTimer>
 
 #include <atomic>
@@ -18,7 +20,6 @@ class QLineEdit;
 class QListView;
 class QModelIndex;
 class QListWidget;
-class QProgressBar;
 class QPushButton;
 class QTextEdit;
 
@@ -130,7 +131,8 @@ private:
     std::mutex m_builtMutex;
     std::shared_ptr<const CorpusIndex> m_built;
     QTimer m_indexPoll;
-    QProgressBar *m_indexBar = nullptr;
+    // The page may go before the panel does.
+    QPointer<QProgressBar> m_indexBar;
     QListWidget *m_categories = nullptr;
     QListWidget *m_files = nullptr;
     QComboBox *m_keyLength = nullptr;
