@@ -3,13 +3,15 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
 namespace wensi::assist {
 
 namespace {
+
+// The piece of a file read at a time.
+constexpr qsizetype kChunk = qsizetype(1) << 18;
 
 // Gathers lines and writes them in large pieces.
 class Output
@@ -61,31 +63,6 @@ private:
     std::vector<char> m_pending;
 };
 
-// A corpus file mapped for reading; empty when it cannot be.
-struct Mapped
-{
-    explicit Mapped(const CorpusFile &file)
-    {
-        if (file.fd < 0 || file.size == 0)
-            return;
-        void *at = ::mmap(nullptr, size_t(file.size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
-        if (at == MAP_FAILED)
-            return;
-        data = static_cast<const char *>(at);
-        size = file.size;
-    }
-    ~Mapped()
-    {
-        if (data)
-            ::munmap(const_cast<char *>(data), size_t(size));
-    }
-    Mapped(const Mapped &) = delete;
-    Mapped &operator=(const Mapped &) = delete;
-
-    const char *data = nullptr;
-    qsizetype size = 0;
-};
-
 void toOutput(void *context, QByteArrayView line)
 {
     static_cast<Output *>(context)->add(line);
@@ -99,37 +76,48 @@ bool grepCategory(const Corpus &corpus, const Gbk &category, QByteArrayView key,
     // The buffer is "\r\n" + file 1 + "\r\n" + file 2 ...: each file's text
     // starts a line, and its last line, when it has no line end of its own,
     // ends with the "\r\n" put before the next file. So the files are
-    // looked up one by one, each as it stands on disk, and only such a last
-    // line is copied to get its line end. The first, empty line of the
-    // buffer never matches a key.
+    // looked up one by one, and only such a last line gets a line end added.
+    // The first, empty line of the buffer never matches a key.
     const QList<Gbk> names = corpus.files(category);
+    std::vector<char> room(kChunk);
     for (qsizetype i = 0; i < names.size() && !key.isEmpty(); ++i) {
         const CorpusFile file(corpus.filePath(category, names.at(i)));
-        Mapped mapped(file);
-        QByteArray read;
-        QByteArrayView text;
-        if (mapped.data) {
-            text = QByteArrayView(mapped.data, mapped.size);
-        } else if (file.fd >= 0 && file.size > 0) {
-            // A file that cannot be mapped is read.
-            read.resize(file.size);
-            read.truncate(file.readInto(read.data(), read.size()));
-            text = read;
+        // Read in pieces of whole lines, as grep does: each piece is looked
+        // at for a zero byte (where the file's text ends) and scanned while
+        // it is in the cache.
+        qsizetype left = file.fd >= 0 ? file.size : 0; // a file that grew is read up to the size it had
+        qsizetype have = 0;
+        bool ended = left == 0;
+        while (true) {
+            if (!ended) {
+                if (have == qsizetype(room.size()))
+                    room.resize(room.size() * 2); // a line longer than the room
+                const qsizetype got = file.readInto(room.data() + have, std::min(left, qsizetype(room.size()) - have));
+                if (const void *zero = memchr(room.data() + have, 0, size_t(got))) {
+                    have = static_cast<const char *>(zero) - room.data();
+                    ended = true;
+                } else {
+                    have += got;
+                    left -= got;
+                    ended = got == 0 || left == 0;
+                }
+            }
+            const void *lastFeed = have > 0 ? memrchr(room.data(), '\n', size_t(have)) : nullptr;
+            if (lastFeed) {
+                const qsizetype body = static_cast<const char *>(lastFeed) - room.data() + 1;
+                qsizetype at = 0;
+                scanLines(QByteArrayView(room.data(), body), key, at, std::numeric_limits<qsizetype>::max(), toOutput,
+                          &out);
+                memmove(room.data(), room.data() + body, size_t(have - body));
+                have -= body;
+            }
+            if (ended)
+                break;
         }
-        qsizetype body = 0;
-        if (!text.isEmpty()) {
-            if (const void *zero = memchr(text.data(), 0, size_t(text.size())))
-                text.truncate(static_cast<const char *>(zero) - text.data());
-            const void *lastFeed = memrchr(text.data(), '\n', size_t(text.size()));
-            body = lastFeed ? static_cast<const char *>(lastFeed) - text.data() + 1 : 0;
-        }
-        qsizetype at = 0;
-        if (body > 0)
-            scanLines(text.first(body), key, at, std::numeric_limits<qsizetype>::max(), toOutput, &out);
-        QByteArray tail = text.sliced(body).toByteArray();
+        QByteArray tail(room.data(), have);
         if (i + 1 < names.size())
             tail += "\r\n";
-        at = 0;
+        qsizetype at = 0;
         scanLines(tail, key, at, std::numeric_limits<qsizetype>::max(), toOutput, &out);
     }
     return out.flush();
