@@ -320,6 +320,9 @@ void TestCorpus::grepOfACategoryListsWhatTheBufferLists_data()
     QTest::newRow("empty files") << QList<Gbk>{Gbk(), g(u"天"), Gbk()} << g(u"天");
     QTest::newRow("whole characters") << QList<Gbk>{g(u"蛋担\r\n暗处")} << g(u"暗");
     QTest::newRow("a file without any line end") << QList<Gbk>{g(u"天天天"), g(u"地天")} << g(u"天");
+    QTest::newRow("lines longer than the piece read at a time")
+        << QList<Gbk>{QByteArray(300000, 'a') + "b\r\n" + QByteArray(600000, 'b') + "\r\nab", QByteArray("b")}
+        << QByteArray("ab");
 }
 
 // The command-line lookup maps the files one by one; it must list what the
