@@ -9,6 +9,7 @@
 
 #include "common/files.h"
 #include "common/gbk.h"
+#include "templates/runfiles.h"
 #include "templates/templatepack.h"
 #include "templates/variables.h"
 
@@ -108,7 +109,8 @@ int main(int argc, char *argv[])
             });
             Gbk out;
             const bench::Runs ours = bench::timeRuns(5, [&] {
-                VariableSteps steps(runDir, kPack, nullptr, templ.size() * 4);
+                RunFiles files(runDir);
+                VariableSteps steps(files, kPack, nullptr, templ.size() * 4);
                 Gbk w = templ;
                 c.run(steps, w);
                 out = w;

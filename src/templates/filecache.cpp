@@ -1,0 +1,183 @@
+#include "filecache.h"
+
+#include "tagsources.h"
+
+#include "common/files.h"
+#include "common/gbktext.h"
+#include "common/nativepath.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wensi::templates {
+
+namespace {
+
+// Keeps the memory bound: many files forget all and start again rather
+// than growing without end. A run that holds a file keeps it all the same.
+constexpr qsizetype kMaxCachedFiles = 4096;
+constexpr qint64 kMaxCachedBytes = 32 * 1024 * 1024;
+constexpr qsizetype kMaxCachedPaths = 16384;
+
+struct FileCache
+{
+    QHash<QByteArray, std::shared_ptr<CachedFile>> files; // by native path
+    qint64 bytes = 0;
+    // Paths whose spelling on disk is not their UTF-8 spelling (or that are
+    // missing): the walk that finds it is made once.
+    QHash<QString, QByteArray> resolved;
+};
+
+FileCache &cache()
+{
+    static FileCache instance;
+    return instance;
+}
+
+qint64 mtimeOf(const struct stat &info)
+{
+    return qint64(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+}
+
+// The native path of path and what stat says of it; false when it names
+// nothing. The UTF-8 spelling is tried first: most files are named so.
+bool statPath(const QString &path, QByteArray &native, struct stat &info)
+{
+    native = native::pathBytes(path);
+    if (!native.isEmpty() && ::stat(native.constData(), &info) == 0)
+        return true;
+    FileCache &c = cache();
+    const auto hit = c.resolved.constFind(path);
+    if (hit != c.resolved.constEnd()) {
+        native = *hit;
+    } else {
+        if (c.resolved.size() >= kMaxCachedPaths)
+            c.resolved.clear();
+        native = native::resolve(path);
+        c.resolved.insert(path, native);
+    }
+    return !native.isEmpty() && ::stat(native.constData(), &info) == 0;
+}
+
+struct Descriptor
+{
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// The content of the regular file at native, and the modification time and
+// size of what was opened. Without blocking: a named pipe put in the file's
+// place meanwhile must not hold the open.
+std::optional<Gbk> readNative(const QByteArray &native, struct stat &opened)
+{
+    Descriptor file{::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (file.fd < 0 || ::fstat(file.fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size > kMaxReadSize)
+        return std::nullopt;
+    const qint64 size = opened.st_size;
+    Gbk content(size, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(file.fd, content.data() + got, size_t(size - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    content.truncate(got);
+    return content;
+}
+
+} // namespace
+
+std::shared_ptr<CachedFile> currentFile(const QString &path)
+{
+    FileCache &c = cache();
+    QByteArray native;
+    struct stat info;
+    if (!statPath(path, native, info) || !S_ISREG(info.st_mode)) {
+        const auto gone = c.files.find(native);
+        if (gone != c.files.end()) {
+            c.bytes -= (*gone)->size;
+            c.files.erase(gone);
+        }
+        return nullptr;
+    }
+    auto hit = c.files.find(native);
+    if (hit != c.files.end() && (*hit)->mtimeNs == mtimeOf(info) && (*hit)->size == qint64(info.st_size))
+        return *hit;
+    struct stat opened;
+    std::optional<Gbk> content = readNative(native, opened);
+    if (!content)
+        return nullptr;
+    auto fresh = std::make_shared<CachedFile>();
+    fresh->mtimeNs = mtimeOf(opened);
+    fresh->size = qint64(opened.st_size);
+    fresh->content = std::move(*content);
+    // Changed while being read: use what was read, keep nothing.
+    if (fresh->content.size() != fresh->size)
+        return fresh;
+    if (hit != c.files.end()) {
+        c.bytes -= (*hit)->size;
+        c.files.erase(hit);
+    }
+    if (c.files.size() >= kMaxCachedFiles || c.bytes + fresh->size > kMaxCachedBytes) {
+        c.files.clear();
+        c.bytes = 0;
+    }
+    c.bytes += fresh->size;
+    c.files.insert(native, fresh);
+    return fresh;
+}
+
+std::optional<Gbk> readCached(const QString &path)
+{
+    const std::shared_ptr<CachedFile> file = currentFile(path);
+    if (!file)
+        return std::nullopt;
+    return file->content;
+}
+
+void forgetCachedFiles()
+{
+    cache().files.clear();
+    cache().bytes = 0;
+    cache().resolved.clear();
+}
+
+qint64 cachedCount(CachedFile &file, const Gbk &tag)
+{
+    const auto hit = file.counts.constFind(tag);
+    if (hit != file.counts.constEnd())
+        return *hit;
+    const qint64 n = listCount(file.content, tag);
+    file.counts.insert(tag, n);
+    return n;
+}
+
+Gbk cachedValue(CachedFile &file, const Gbk &tag, qint64 k)
+{
+    const QPair<Gbk, qint64> key(tag, k);
+    const auto hit = file.values.constFind(key);
+    if (hit != file.values.constEnd())
+        return *hit;
+    const Gbk value = listValue(file.content, tag, k);
+    file.values.insert(key, value);
+    return value;
+}
+
+const QList<Gbk> &cachedLines(CachedFile &file)
+{
+    if (!file.lines)
+        file.lines = dataLines(file.content);
+    return *file.lines;
+}
+
+} // namespace wensi::templates

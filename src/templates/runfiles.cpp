@@ -1,0 +1,111 @@
+#include "runfiles.h"
+
+#include "filecache.h"
+#include "tagsources.h"
+
+#include "common/random.h"
+
+namespace wensi::templates {
+
+namespace {
+
+// What a run holds before it forgets and starts again: the bound of the
+// shared cache, and as many lists as it holds files.
+constexpr qint64 kMaxHeldBytes = 32 * 1024 * 1024;
+constexpr size_t kMaxHeldLists = 65536;
+
+} // namespace
+
+RunFiles::RunFiles(const RunDir &runDir)
+    : m_runDir(runDir)
+{
+}
+
+RunFiles::~RunFiles() = default;
+
+void RunFiles::hold(qint64 bytes)
+{
+    if (m_bytes + bytes > kMaxHeldBytes || m_heldLists >= kMaxHeldLists) {
+        m_files.clear();
+        m_lists.clear();
+        m_bytes = 0;
+        m_heldLists = 0;
+    }
+    m_bytes += bytes;
+}
+
+std::shared_ptr<CachedFile> RunFiles::file(const Gbk &relative)
+{
+    const auto known = m_files.find(relative);
+    if (known != m_files.end())
+        return known->second;
+    std::shared_ptr<CachedFile> found = currentFile(m_runDir.path(relative));
+    hold(found ? found->size : 0);
+    m_files.emplace(relative, found);
+    return found;
+}
+
+std::optional<Gbk> RunFiles::read(const Gbk &relative)
+{
+    const std::shared_ptr<CachedFile> found = file(relative);
+    if (!found)
+        return std::nullopt;
+    return found->content;
+}
+
+const RunFiles::List &RunFiles::list(const Gbk &folder, const Gbk &tag)
+{
+    auto inFolder = m_lists.find(folder);
+    if (inFolder != m_lists.end()) {
+        const auto known = inFolder->second.find(tag);
+        if (known != inFolder->second.end())
+            return known->second;
+    }
+    List fresh;
+    fresh.safe = isSafeName(tag);
+    if (fresh.safe) {
+        fresh.file = file(folder + tag + ".m");
+        fresh.count = fresh.file ? cachedCount(*fresh.file, tag) : 0;
+    }
+    // file() may have forgotten every list: look the folder up again.
+    ++m_heldLists;
+    return m_lists[folder].insert_or_assign(tag, std::move(fresh)).first->second;
+}
+
+Gbk RunFiles::listPick(const Gbk &folder, const Gbk &tag)
+{
+    const List &l = list(folder, tag);
+    if (!l.safe)
+        return {};
+    const qint64 k = random(1, l.count);
+    return l.file ? cachedValue(*l.file, tag, k) : Gbk();
+}
+
+Gbk RunFiles::dataFilePick(const Gbk &tag)
+{
+    const auto path = dataFilePath(tag);
+    if (!path)
+        return {};
+    const std::shared_ptr<CachedFile> found = file(*path);
+    if (!found)
+        return {};
+    const QList<Gbk> &lines = cachedLines(*found);
+    if (lines.isEmpty())
+        return {};
+    return lines.at(random(1, lines.size()) - 1);
+}
+
+QList<Gbk> RunFiles::listValues(const Gbk &folder, const Gbk &tag, qint64 maxValues)
+{
+    QList<Gbk> values;
+    const List &l = list(folder, tag);
+    if (!l.file)
+        return values;
+    const std::shared_ptr<CachedFile> held = l.file;
+    const qint64 n = std::min(l.count, maxValues);
+    for (qint64 k = 1; k <= n; ++k)
+        values.append(listValue(held->content, tag, k));
+    return values;
+}
+
+} // namespace wensi::templates
