@@ -40,26 +40,6 @@ qint64 mtimeOf(const struct stat &info)
     return qint64(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
 }
 
-// The native path of path and what stat says of it; false when it names
-// nothing. The UTF-8 spelling is tried first: most files are named so.
-bool statPath(const QString &path, QByteArray &native, struct stat &info)
-{
-    native = native::pathBytes(path);
-    if (!native.isEmpty() && ::stat(native.constData(), &info) == 0)
-        return true;
-    FileCache &c = cache();
-    const auto hit = c.resolved.constFind(path);
-    if (hit != c.resolved.constEnd()) {
-        native = *hit;
-    } else {
-        if (c.resolved.size() >= kMaxCachedPaths)
-            c.resolved.clear();
-        native = native::resolve(path);
-        c.resolved.insert(path, native);
-    }
-    return !native.isEmpty() && ::stat(native.constData(), &info) == 0;
-}
-
 struct Descriptor
 {
     int fd = -1;
@@ -70,19 +50,16 @@ struct Descriptor
     }
 };
 
-// The content of the regular file at native, and the modification time and
-// size of what was opened. Without blocking: a named pipe put in the file's
-// place meanwhile must not hold the open.
-std::optional<Gbk> readNative(const QByteArray &native, struct stat &opened)
+// The content of the regular file open as fd, whose fstat is opened. A
+// file that shrank meanwhile gives what is there; one that grew is read up
+// to the size it had.
+std::optional<Gbk> readOpen(int fd, const struct stat &opened)
 {
-    Descriptor file{::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0 || ::fstat(file.fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size > kMaxReadSize)
-        return std::nullopt;
     const qint64 size = opened.st_size;
     Gbk content(size, Qt::Uninitialized);
     qint64 got = 0;
     while (got < size) {
-        const ssize_t n = ::read(file.fd, content.data() + got, size_t(size - got));
+        const ssize_t n = ::read(fd, content.data() + got, size_t(size - got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -95,26 +72,55 @@ std::optional<Gbk> readNative(const QByteArray &native, struct stat &opened)
     return content;
 }
 
+void drop(FileCache &c, const QByteArray &native)
+{
+    const auto gone = c.files.find(native);
+    if (gone != c.files.end()) {
+        c.bytes -= (*gone)->size;
+        c.files.erase(gone);
+    }
+}
+
 } // namespace
 
 std::shared_ptr<CachedFile> currentFile(const QString &path)
 {
     FileCache &c = cache();
-    QByteArray native;
-    struct stat info;
-    if (!statPath(path, native, info) || !S_ISREG(info.st_mode)) {
-        const auto gone = c.files.find(native);
-        if (gone != c.files.end()) {
-            c.bytes -= (*gone)->size;
-            c.files.erase(gone);
-        }
+    const auto known = c.resolved.constFind(path);
+    QByteArray native = known != c.resolved.constEnd() ? *known : native::pathBytes(path);
+    if (native.isEmpty())
+        return nullptr;
+    // A copy in the cache is checked with one stat; a file read for the
+    // first time is opened at once, its path looked up once, not twice.
+    auto hit = c.files.find(native);
+    if (hit != c.files.end()) {
+        struct stat info;
+        if (::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode) && (*hit)->mtimeNs == mtimeOf(info)
+            && (*hit)->size == qint64(info.st_size))
+            return *hit;
+    }
+    // Without blocking: a named pipe put in the file's place must not hold
+    // the open.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    Descriptor file{::open(native.constData(), flags)};
+    if (file.fd < 0 && known == c.resolved.constEnd()) {
+        // Not under its UTF-8 spelling: a name in GBK bytes on disk, or no
+        // file at all. The walk that tells is made once.
+        if (c.resolved.size() >= kMaxCachedPaths)
+            c.resolved.clear();
+        native = native::resolve(path);
+        c.resolved.insert(path, native);
+        hit = c.files.find(native);
+        file.fd = native.isEmpty() ? -1 : ::open(native.constData(), flags);
+    }
+    struct stat opened;
+    if (file.fd < 0 || ::fstat(file.fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size > kMaxReadSize) {
+        drop(c, native);
         return nullptr;
     }
-    auto hit = c.files.find(native);
-    if (hit != c.files.end() && (*hit)->mtimeNs == mtimeOf(info) && (*hit)->size == qint64(info.st_size))
+    if (hit != c.files.end() && (*hit)->mtimeNs == mtimeOf(opened) && (*hit)->size == qint64(opened.st_size))
         return *hit;
-    struct stat opened;
-    std::optional<Gbk> content = readNative(native, opened);
+    std::optional<Gbk> content = readOpen(file.fd, opened);
     if (!content)
         return nullptr;
     auto fresh = std::make_shared<CachedFile>();
@@ -124,10 +130,7 @@ std::shared_ptr<CachedFile> currentFile(const QString &path)
     // Changed while being read: use what was read, keep nothing.
     if (fresh->content.size() != fresh->size)
         return fresh;
-    if (hit != c.files.end()) {
-        c.bytes -= (*hit)->size;
-        c.files.erase(hit);
-    }
+    drop(c, native);
     if (c.files.size() >= kMaxCachedFiles || c.bytes + fresh->size > kMaxCachedBytes) {
         c.files.clear();
         c.bytes = 0;

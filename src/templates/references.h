@@ -29,6 +29,8 @@ public:
     StepReferences(const StepReferences &) = delete;
     StepReferences &operator=(const StepReferences &) = delete;
 
+    // Whether the snapshot holds anything to replace or remove.
+    bool any() const { return m_replacer != nullptr; }
     // How often the reference occurs in the snapshot.
     qsizetype count(const Gbk &reference) const { return m_counts.value(reference); }
 

@@ -13,6 +13,7 @@ namespace {
 // shared cache, and as many lists as it holds files.
 constexpr qint64 kMaxHeldBytes = 32 * 1024 * 1024;
 constexpr size_t kMaxHeldLists = 65536;
+constexpr qint64 kMaxIndexedValues = 4096;
 
 } // namespace
 
@@ -53,7 +54,7 @@ std::optional<Gbk> RunFiles::read(const Gbk &relative)
     return found->content;
 }
 
-const RunFiles::List &RunFiles::list(const Gbk &folder, const Gbk &tag)
+RunFiles::List &RunFiles::list(const Gbk &folder, const Gbk &tag)
 {
     auto inFolder = m_lists.find(folder);
     if (inFolder != m_lists.end()) {
@@ -74,11 +75,20 @@ const RunFiles::List &RunFiles::list(const Gbk &folder, const Gbk &tag)
 
 Gbk RunFiles::listPick(const Gbk &folder, const Gbk &tag)
 {
-    const List &l = list(folder, tag);
+    List &l = list(folder, tag);
     if (!l.safe)
         return {};
     const qint64 k = random(1, l.count);
-    return l.file ? cachedValue(*l.file, tag, k) : Gbk();
+    if (!l.file)
+        return {};
+    if (l.count > kMaxIndexedValues || k < 1 || k > l.count)
+        return cachedValue(*l.file, tag, k);
+    if (l.values.empty())
+        l.values.resize(size_t(l.count) + 1);
+    std::optional<Gbk> &value = l.values[size_t(k)];
+    if (!value)
+        value = cachedValue(*l.file, tag, k);
+    return *value;
 }
 
 Gbk RunFiles::dataFilePick(const Gbk &tag)

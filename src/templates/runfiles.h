@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 // The files one run reads: a generation run, a run of tag passes, a category
 // expansion. Each list, data or block file is looked up on disk the first
@@ -47,8 +48,11 @@ private:
         std::shared_ptr<CachedFile> file; // null: missing or unreadable
         qint64 count = 0;
         bool safe = false; // the tag may name a file
+        // The values drawn so far by key, for a list of up to
+        // kMaxIndexedValues values; a longer one asks its file.
+        std::vector<std::optional<Gbk>> values;
     };
-    const List &list(const Gbk &folder, const Gbk &tag);
+    List &list(const Gbk &folder, const Gbk &tag);
     std::shared_ptr<CachedFile> file(const Gbk &relative);
     void hold(qint64 bytes);
 

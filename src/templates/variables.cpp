@@ -289,12 +289,15 @@ void VariableSteps::increment(Gbk &w)
     const Gbk prefix = QByteArrayLiteral("%00%");
     Gbk counter = values.back();
     StepReferences references(w, snapshot, prefix, m_maxSize, &m_stopped);
+    const bool hasReferences = references.any();
     Gbk key = prefix;
     for (qsizetype k = 1; k <= values.size(); ++k) {
         for (int l = 1; l <= kReferences; ++l) {
             key.truncate(prefix.size());
             key.append(values[k - 1]).append(referenceEnd(l));
             const Gbk drawn = pick(m_results, key);
+            if (!hasReferences)
+                continue;
             const Gbk step = drawn.isEmpty() ? Gbk("1") : drawn;
             const Gbk reference = prefix + Gbk::number(k) + referenceEnd(l);
             const qsizetype count = references.count(reference);
