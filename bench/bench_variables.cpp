@@ -102,7 +102,7 @@ int main(int argc, char *argv[])
             const Gbk templ = repeated(c.head, c.line, size);
             const QString file = dir.filePath(QStringLiteral("t.txt"));
             writeFileAtomically(file, templ);
-            const double floor = bench::bestOf(9, [&] {
+            const bench::Runs floor = bench::timeRuns(9, [&] {
                 QFile f(file);
                 if (f.open(QIODevice::ReadOnly))
                     f.readAll();
@@ -116,10 +116,9 @@ int main(int argc, char *argv[])
                 out = w;
             });
             const QByteArray name = QByteArray(c.name) + ", " + QByteArray::number(size >> 10) + " KB";
-            std::printf("%s: %lld lines, %lld bytes in, %lld out, median %.2f ms\n", name.constData(),
-                        qlonglong(templ.size() / c.line.size()), qlonglong(templ.size()), qlonglong(out.size()),
-                        ours.median);
-            ok &= bench::report(name.constData(), ours.best, "read the template once", floor, 3.0);
+            std::printf("%s: %lld lines, %lld bytes in, %lld out\n", name.constData(),
+                        qlonglong(templ.size() / c.line.size()), qlonglong(templ.size()), qlonglong(out.size()));
+            ok &= bench::report(name.constData(), ours, "read the template once", floor, 3.0);
         }
     }
     return ok ? 0 : 1;

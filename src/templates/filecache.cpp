@@ -6,6 +6,8 @@
 #include "common/gbktext.h"
 #include "common/nativepath.h"
 
+#include <QSet>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,9 @@ struct FileCache
     // Paths whose spelling on disk is not their UTF-8 spelling (or that are
     // missing): the walk that finds it is made once.
     QHash<QString, QByteArray> resolved;
+    // Folders known to be there under their UTF-8 spelling: a file missing
+    // in one of them can only be there under the GBK bytes of its name.
+    QSet<QByteArray> folders;
 };
 
 FileCache &cache()
@@ -72,6 +77,33 @@ std::optional<Gbk> readOpen(int fd, const struct stat &opened)
     return content;
 }
 
+// The spelling on disk of a path not found under its UTF-8 spelling
+// utf8: in a folder known to be there, the GBK bytes of the name where they
+// differ; otherwise the walk of every part of the path.
+QByteArray spellingOnDisk(FileCache &c, const QString &path, const QByteArray &utf8)
+{
+    const qsizetype slash = utf8.lastIndexOf('/');
+    const qsizetype nameFrom = path.lastIndexOf(u'/') + 1;
+    if (slash > 0 && nameFrom > 0) {
+        const QByteArray folder = utf8.left(slash);
+        if (!c.folders.contains(folder)) {
+            struct stat info;
+            if (::stat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+                return native::resolve(path);
+            if (c.folders.size() >= kMaxCachedPaths)
+                c.folders.clear();
+            c.folders.insert(folder);
+        }
+        const Gbk gbkName = encode(path.mid(nameFrom));
+        struct stat info;
+        // A link that leads nowhere still names the entry.
+        if (gbkName == utf8.mid(slash + 1) || ::lstat(utf8.constData(), &info) == 0)
+            return utf8;
+        return ::lstat((folder + '/' + gbkName).constData(), &info) == 0 ? folder + '/' + gbkName : utf8;
+    }
+    return native::resolve(path);
+}
+
 void drop(FileCache &c, const QByteArray &native)
 {
     const auto gone = c.files.find(native);
@@ -108,7 +140,7 @@ std::shared_ptr<CachedFile> currentFile(const QString &path)
         // file at all. The walk that tells is made once.
         if (c.resolved.size() >= kMaxCachedPaths)
             c.resolved.clear();
-        native = native::resolve(path);
+        native = spellingOnDisk(c, path, native);
         c.resolved.insert(path, native);
         hit = c.files.find(native);
         file.fd = native.isEmpty() ? -1 : ::open(native.constData(), flags);
@@ -153,6 +185,7 @@ void forgetCachedFiles()
     cache().files.clear();
     cache().bytes = 0;
     cache().resolved.clear();
+    cache().folders.clear();
 }
 
 qint64 cachedCount(CachedFile &file, const Gbk &tag)
