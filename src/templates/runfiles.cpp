@@ -14,6 +14,8 @@ namespace {
 constexpr qint64 kMaxHeldBytes = 32 * 1024 * 1024;
 constexpr size_t kMaxHeldLists = 65536;
 constexpr qint64 kMaxIndexedValues = 4096;
+// Places for values by key that a run makes at the most (32 bytes each).
+constexpr qint64 kMaxIndexedSlots = 1 << 20;
 
 } // namespace
 
@@ -31,6 +33,7 @@ void RunFiles::hold(qint64 bytes)
         m_lists.clear();
         m_bytes = 0;
         m_heldLists = 0;
+        m_indexedSlots = 0;
     }
     m_bytes += bytes;
 }
@@ -81,10 +84,14 @@ Gbk RunFiles::listPick(const Gbk &folder, const Gbk &tag)
     const qint64 k = random(1, l.count);
     if (!l.file)
         return {};
-    if (l.count > kMaxIndexedValues || k < 1 || k > l.count)
-        return cachedValue(*l.file, tag, k);
-    if (l.values.empty())
+    if (l.values.empty()) {
+        if (l.count > kMaxIndexedValues || m_indexedSlots + l.count + 1 > kMaxIndexedSlots)
+            return cachedValue(*l.file, tag, k);
+        m_indexedSlots += l.count + 1;
         l.values.resize(size_t(l.count) + 1);
+    }
+    if (k < 1 || k > l.count)
+        return cachedValue(*l.file, tag, k);
     std::optional<Gbk> &value = l.values[size_t(k)];
     if (!value)
         value = cachedValue(*l.file, tag, k);

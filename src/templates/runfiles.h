@@ -63,6 +63,7 @@ private:
     // holds and looks its files up again, rather than growing without end.
     qint64 m_bytes = 0;
     size_t m_heldLists = 0;
+    qint64 m_indexedSlots = 0;
 };
 
 } // namespace wensi::templates

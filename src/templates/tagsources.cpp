@@ -1,10 +1,9 @@
 #include "tagsources.h"
 
-#include "filecache.h"
+#include "runfiles.h"
 
 #include "common/gbktext.h"
 #include "common/ini.h"
-#include "common/random.h"
 
 namespace wensi::templates {
 
@@ -65,11 +64,8 @@ Gbk listValue(const Gbk &content, const Gbk &tag, qint64 k)
 
 Gbk listPick(const RunDir &runDir, const Gbk &folder, const Gbk &tag)
 {
-    if (!isSafeName(tag))
-        return {};
-    const std::shared_ptr<CachedFile> file = currentFile(runDir.path(folder + tag + ".m"));
-    const qint64 k = random(1, file ? cachedCount(*file, tag) : 0);
-    return file ? cachedValue(*file, tag, k) : Gbk();
+    // A run of one draw.
+    return RunFiles(runDir).listPick(folder, tag);
 }
 
 QList<Gbk> dataLines(const Gbk &content)
@@ -79,16 +75,7 @@ QList<Gbk> dataLines(const Gbk &content)
 
 Gbk dataFilePick(const RunDir &runDir, const Gbk &tag)
 {
-    const auto path = dataFilePath(tag);
-    if (!path)
-        return {};
-    const std::shared_ptr<CachedFile> file = currentFile(runDir.path(*path));
-    if (!file)
-        return {};
-    const QList<Gbk> &lines = cachedLines(*file);
-    if (lines.isEmpty())
-        return {};
-    return lines.at(random(1, lines.size()) - 1);
+    return RunFiles(runDir).dataFilePick(tag);
 }
 
 } // namespace wensi::templates
