@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -214,6 +215,8 @@ int main(int argc, char *argv[])
     std::printf("the whole keystroke, %d keys at %d ms apart per row; ours: every side panel open, the collection "
                 "page on 22 MB, count and backups on\n",
                 kKeys, kGapMs);
+    // Latencies carry whatever else the machine does: the load goes beside them.
+    std::printf("load average at the start: %s\n", bench::loadAverage().constData());
     std::printf("%-22s %9s %9s %11s   %9s %9s %11s   %8s %s\n", "chapter, keys", "p50 ms", "p99 ms", "CPU ms/key", "bare p50",
                 "bare p99", "bare CPU", "CPU x", "target p99 <= 8 ms, CPU <= 2x");
     bool ok = true;
@@ -259,6 +262,7 @@ int main(int argc, char *argv[])
         }
         backups->flush();
     }
+    std::printf("load average at the end: %s\n", bench::loadAverage().constData());
     window.document()->settleAutoSaves();
     editor->document()->setModified(false);
     return ok ? 0 : 1;

@@ -5,6 +5,7 @@
 #include "common/random.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -42,6 +43,14 @@ inline Gbk chapterOfLines(qsizetype size)
         text += "\r\n";
     }
     return text;
+}
+
+// The load average of the machine (/proc/loadavg), printed beside latencies:
+// they carry whatever else the machine is doing.
+inline QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray("?");
 }
 
 // Presses and releases one key on widget, as the keyboard does.
