@@ -225,6 +225,10 @@ void TestTextWriter::backupsOfALongTextAreSpacedAndTheLastWritten()
         j.text = text.chunks();
         j.tag = quint64(k);
         writer.submit(j);
+        // The first copy is written at once; on a busy machine the writer's
+        // thread (behind the others) may need more than a key's time to start.
+        if (k == 0)
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.root() + QStringLiteral("/0.txt")), 5000);
         QTest::qWait(10);
     }
     // Without a flush: the pause brings the last change to the disk.
