@@ -70,17 +70,6 @@ double cpuSeconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs the event loop for ms milliseconds, sleeping while there is nothing
-// to do (processEvents with a time would spin).
-void idle(qint64 ms)
-{
-    if (ms <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(int(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 struct Figures
 {
     double p50 = 0;
@@ -109,9 +98,9 @@ Figures typeInto(QWidget *window, const QString &text, const std::function<void(
         settle();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         // The rest of the gap: the event loop idles as it does between keys.
-        idle(qint64(i + 1) * kGapMs - pace.elapsed());
+        bench::idle(qint64(i + 1) * kGapMs - pace.elapsed());
     }
-    idle(1500);
+    bench::idle(1500);
     const bench::Percentiles p = bench::percentiles(times);
     return {p.p50, p.p99, (cpuSeconds() - cpuBefore) * 1000.0 / kKeys};
 }

@@ -54,15 +54,6 @@ namespace {
 
 constexpr int kGapMs = 83; // about 12 keys a second
 
-void idle(qint64 ms)
-{
-    if (ms <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(int(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 struct Folder
 {
     qint64 bytes = 0;
@@ -197,7 +188,7 @@ int main(int argc, char *argv[])
             std::fflush(stdout);
             nextLine += 60 * 1000;
         }
-        idle(qint64(i + 1) * kGapMs - clock.elapsed());
+        bench::idle(qint64(i + 1) * kGapMs - clock.elapsed());
     }
     const qint64 typed = clock.elapsed();
 
@@ -208,7 +199,7 @@ int main(int argc, char *argv[])
     after.start();
     qint64 caughtUpMs = -1;
     while (after.elapsed() < 20 * 1000) {
-        idle(50);
+        bench::idle(50);
         const Folder now = survey(folder);
         if (!now.newest.isEmpty() && QFileInfo(now.newest).size() == expected.size() && readFile(now.newest) == expected) {
             caughtUpMs = after.elapsed();
