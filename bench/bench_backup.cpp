@@ -60,12 +60,6 @@ double keystroke(QTextEdit *editor, int i)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray("?");
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -85,7 +79,7 @@ int main(int argc, char *argv[])
         std::printf("the main window lacks the backup panel or its switches\n");
         return 1;
     }
-    std::printf("load average at the start: %s\n", loadAverage().constData());
+    std::printf("load average at the start: %s\n", bench::loadAverage().constData());
 
     bool ok = true;
     for (const qsizetype size : {qsizetype(200) * 1024, qsizetype(20) * 1024 * 1024}) {
@@ -169,7 +163,7 @@ int main(int argc, char *argv[])
         ok = ok && met;
         backups->resetFolder();
     }
-    std::printf("\nload average at the end: %s\n", loadAverage().constData());
+    std::printf("\nload average at the end: %s\n", bench::loadAverage().constData());
     // Leave without the save question.
     window.document()->settleAutoSaves();
     editor->document()->setModified(false);

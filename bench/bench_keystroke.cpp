@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -69,17 +70,6 @@ double cpuSeconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs the event loop for ms milliseconds, sleeping while there is nothing
-// to do (processEvents with a time would spin).
-void idle(qint64 ms)
-{
-    if (ms <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(int(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 struct Figures
 {
     double p50 = 0;
@@ -108,9 +98,9 @@ Figures typeInto(QWidget *window, const QString &text, const std::function<void(
         settle();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         // The rest of the gap: the event loop idles as it does between keys.
-        idle(qint64(i + 1) * kGapMs - pace.elapsed());
+        bench::idle(qint64(i + 1) * kGapMs - pace.elapsed());
     }
-    idle(1500);
+    bench::idle(1500);
     const bench::Percentiles p = bench::percentiles(times);
     return {p.p50, p.p99, (cpuSeconds() - cpuBefore) * 1000.0 / kKeys};
 }
@@ -214,6 +204,8 @@ int main(int argc, char *argv[])
     std::printf("the whole keystroke, %d keys at %d ms apart per row; ours: every side panel open, the collection "
                 "page on 22 MB, count and backups on\n",
                 kKeys, kGapMs);
+    // Latencies carry whatever else the machine does: the load goes beside them.
+    std::printf("load average at the start: %s\n", bench::loadAverage().constData());
     std::printf("%-22s %9s %9s %11s   %9s %9s %11s   %8s %s\n", "chapter, keys", "p50 ms", "p99 ms", "CPU ms/key", "bare p50",
                 "bare p99", "bare CPU", "CPU x", "target p99 <= 8 ms, CPU <= 2x");
     bool ok = true;
@@ -259,6 +251,7 @@ int main(int argc, char *argv[])
         }
         backups->flush();
     }
+    std::printf("load average at the end: %s\n", bench::loadAverage().constData());
     window.document()->settleAutoSaves();
     editor->document()->setModified(false);
     return ok ? 0 : 1;

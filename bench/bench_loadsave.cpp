@@ -2,17 +2,22 @@
 // beside the floor of the same steps done bare on the same editor: reading
 // the bytes, decoding and setPlainText for Load; toPlainText, encoding and an atomic write
 // through QSaveFile (a temporary file, synced and renamed) for Save, since a save the author
-// would miss must be atomic. Ours also keeps the file's line ends and checks the copy of the
-// text the automatic save and the backups write from.
+// would miss must be atomic. Ours also keeps the file's line ends.
 //
 // The same chapter in UTF-8 beside the same floor with a UTF-8 decode and
 // encode: ours also tells the encoding, converts to the program's GB18030
 // bytes and back, and checks at load that the file would be written back
-// byte for byte. A UTF-8 save converts the editor text straight to UTF-8
-// (through the GB18030 bytes only when the text holds a character that
-// stands for a single byte): its target is 1.5. Telling the encoding of the
-// GBK chapter is timed alone: it is all a GBK load pays for the other
-// encodings.
+// byte for byte. A UTF-8 save goes from the editor's text to the file's
+// bytes in one pass, line ends included (through the GB18030 bytes only
+// when the text holds a character that stands for a single byte): its
+// target is 1.5. Telling the encoding of the GBK chapter is timed alone: it
+// is all a GBK load pays for the other encodings.
+//
+// Saves take turns with their floor, n rounds, so that a busy machine weighs
+// on both alike; each save also runs what it leaves to the event loop. The
+// comparison of the automatic save's copy of the text with the editor's,
+// which a save hands to the writer's thread, is timed apart: the save does
+// not wait for it.
 #include "benchutil.h"
 
 #include "common/files.h"
@@ -26,11 +31,71 @@
 #include "common/ui/qtdialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kSaveRounds = 9;
+
+struct SaveRuns
+{
+    wensi::bench::Runs ours;
+    wensi::bench::Runs floor;
+    wensi::bench::Runs check;
+
+    bool report(const char *name, const char *reference, double target) const
+    {
+        std::printf("%s: best %.2f ms (median %.2f) beside %s best %.2f ms (median %.2f): ratio of the best %.2f, of the "
+                    "medians %.2f (target <= %.2f); the copy's check on the writer's thread %.2f ms (median %.2f)\n",
+                    name, ours.best, ours.median, reference, floor.best, floor.median, ours.best / floor.best,
+                    ours.median / floor.median, target, check.best, check.median);
+        return wensi::bench::report(name, ours.best, reference, floor.best, target);
+    }
+};
+
+wensi::bench::Runs summary(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return {times.front(), times[times.size() / 2]};
+}
+
+// Our save and the floor by turns; encode is the floor's encoding.
+SaveRuns timeSaves(wensi::document::DocumentController &doc, QTextEdit &plain, const QString &bare,
+                   const std::function<QByteArray(const QString &)> &encode)
+{
+    std::vector<double> ours;
+    std::vector<double> floor;
+    std::vector<double> check;
+    for (int i = 0; i < kSaveRounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        doc.save();
+        QCoreApplication::processEvents();
+        ours.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        doc.settleAutoSaves();
+        check.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        QSaveFile file(bare);
+        file.open(QIODevice::WriteOnly);
+        file.write(encode(plain.toPlainText()));
+        file.commit();
+        floor.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return {summary(ours), summary(floor), summary(check)};
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -59,16 +124,10 @@ int main(int argc, char **argv)
     });
     doc->load(chapter);
     // Save writes the loaded path.
-    const double saveOurs = wensi::bench::bestOf(3, [&] { doc->save(); });
-    const double saveFloor = wensi::bench::bestOf(3, [&] {
-        QSaveFile file(bare);
-        file.open(QIODevice::WriteOnly);
-        file.write(wensi::encode(plain.toPlainText()));
-        file.commit();
-    });
+    const SaveRuns gbkSave = timeSaves(*doc, plain, bare, [](const QString &text) { return wensi::encode(text); });
     // Where Save's time goes: the text out of the editor, and the atomic write.
     wensi::Gbk out;
-    const double extract = wensi::bench::bestOf(3, [&] { out = wensi::lineends::fromEditor(plain.document()->toRawText(), wensi::lineends::Style::CrLf); });
+    const double extract = wensi::bench::bestOf(3, [&] { out = wensi::document::fileBytes(plain.document()->toRawText(), wensi::lineends::Style::CrLf, {}); });
     const double atomic = wensi::bench::bestOf(3, [&] { wensi::writeFileAtomically(bare, out); });
     std::printf("  of which: text out of the editor %.2f ms, atomic write %.2f ms\n", extract, atomic);
     const double detect = wensi::bench::bestOf(3, [&] { (void)wensi::encoding::readText(text); });
@@ -84,17 +143,11 @@ int main(int argc, char **argv)
         plain.setPlainText(QString::fromUtf8(file.readAll()));
     });
     doc->load(utf8Chapter);
-    const double save8 = wensi::bench::bestOf(3, [&] { doc->save(); });
-    const double saveFloor8 = wensi::bench::bestOf(3, [&] {
-        QSaveFile file(bare);
-        file.open(QIODevice::WriteOnly);
-        file.write(plain.toPlainText().toUtf8());
-        file.commit();
-    });
+    const SaveRuns utf8Save = timeSaves(*doc, plain, bare, [](const QString &text) { return text.toUtf8(); });
 
     const bool a = wensi::bench::report("Load of a 5 MB chapter", load, "read+decode+setPlainText", loadFloor, 1.3);
-    const bool b = wensi::bench::report("Save of a 5 MB chapter", saveOurs, "toPlainText+encode+QSaveFile", saveFloor, 1.3);
     const bool c = wensi::bench::report("Load of a 5 MB chapter in UTF-8", load8, "read+fromUtf8+setPlainText", loadFloor8, 1.6);
-    const bool d = wensi::bench::report("Save of a 5 MB chapter in UTF-8", save8, "toPlainText+toUtf8+QSaveFile", saveFloor8, 1.5);
+    const bool b = gbkSave.report("Save of a 5 MB chapter", "toPlainText+encode+QSaveFile", 1.3);
+    const bool d = utf8Save.report("Save of a 5 MB chapter in UTF-8", "toPlainText+toUtf8+QSaveFile", 1.5);
     return a && b && c && d ? 0 : 1;
 }

@@ -5,7 +5,10 @@
 #include "common/random.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QFile>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -42,6 +45,25 @@ inline Gbk chapterOfLines(qsizetype size)
         text += "\r\n";
     }
     return text;
+}
+
+// Runs the event loop for ms milliseconds, sleeping while there is nothing
+// to do (processEvents with a time would spin).
+inline void idle(qint64 ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(int(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The load average of the machine (/proc/loadavg), printed beside latencies:
+// they carry whatever else the machine is doing.
+inline QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed() : QByteArray("?");
 }
 
 // Presses and releases one key on widget, as the keyboard does.

@@ -8,7 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 namespace wensi::document {
 
@@ -82,21 +90,44 @@ bool Backups::writeFile(const QString &path, const Gbk &text)
 
 bool Backups::writeFile(const QString &path, const QList<Gbk> &pieces)
 {
-    const QString partial = path + QStringLiteral(".part");
-    QFile file(partial);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    const QByteArray partial = QFile::encodeName(path + QStringLiteral(".part"));
+    const int fd = ::open(partial.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
+    // The pieces go out a batch at a time, not one call each: a long
+    // chapter has thousands.
     bool written = true;
-    for (const Gbk &piece : pieces)
-        written = written && file.write(piece) == piece.size();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        QFile::remove(partial);
-        return false;
+    std::vector<iovec> batch;
+    for (qsizetype from = 0; written && from < pieces.size();) {
+        batch.clear();
+        for (; from < pieces.size() && batch.size() < size_t(IOV_MAX); ++from) {
+            if (!pieces.at(from).isEmpty())
+                batch.push_back({const_cast<char *>(pieces.at(from).constData()), size_t(pieces.at(from).size())});
+        }
+        size_t at = 0;
+        while (written && at < batch.size()) {
+            const ssize_t n = ::writev(fd, batch.data() + at, int(batch.size() - at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            written = n > 0;
+            // What a short write left over goes in the next call.
+            for (size_t left = size_t(std::max<ssize_t>(n, 0)); written && left > 0;) {
+                iovec &v = batch[at];
+                if (left >= v.iov_len) {
+                    left -= v.iov_len;
+                    ++at;
+                } else {
+                    v.iov_base = static_cast<char *>(v.iov_base) + left;
+                    v.iov_len -= left;
+                    left = 0;
+                }
+            }
+        }
     }
+    written = ::close(fd) == 0 && written;
     // rename(2) replaces the copy of an older run in one step.
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(partial);
+    if (!written || std::rename(partial.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(partial.constData());
         return false;
     }
     return true;

@@ -97,4 +97,15 @@ QString ChunkedText::join(const QList<QString> &chunks)
     return out;
 }
 
+bool ChunkedText::equals(const QList<QString> &chunks, QStringView text)
+{
+    qsizetype at = 0;
+    for (const QString &chunk : chunks) {
+        if (text.size() - at < chunk.size() || text.mid(at, chunk.size()) != chunk)
+            return false;
+        at += chunk.size();
+    }
+    return at == text.size();
+}
+
 } // namespace wensi::document

@@ -15,8 +15,11 @@ namespace wensi::document {
 class ChunkedText
 {
 public:
-    // Pieces are split when they grow past twice this size.
-    static constexpr qsizetype kChunk = 16 * 1024;
+    // Pieces are split when they grow past twice this size. A backup encodes
+    // again only the piece a keystroke changed: the smaller the pieces, the
+    // less a keystroke costs the writer; the more there are, the more a
+    // snapshot costs (a reference to each).
+    static constexpr qsizetype kChunk = 4 * 1024;
 
     void assign(QStringView text);
     // Replaces removed characters at position with added; position and
@@ -32,6 +35,8 @@ public:
     QString mid(qsizetype position, qsizetype length) const;
 
     static QString join(const QList<QString> &chunks);
+    // Whether the pieces joined are the text, without joining them.
+    static bool equals(const QList<QString> &chunks, QStringView text);
 
 private:
     void append(QStringView text);

@@ -178,6 +178,81 @@ bool isEncodingReadMessage(const QString &text)
     return text.startsWith(QStringLiteral("已按 ")) && text.endsWith(QStringLiteral("读入"));
 }
 
+namespace {
+
+// The UTF-8 of the raw text with its line ends, or nothing when the text
+// holds a character that stands for a byte other than the escaped CR and LF,
+// or half of a surrogate pair: those take the way through GB18030.
+std::optional<QByteArray> straightUtf8(QStringView text, lineends::Style style, bool bom)
+{
+    const QByteArray lineEnd = lineends::bytesOf(style);
+    const char16_t escapeHigh = QChar::highSurrogate(lineends::kEscapedCr);
+    const char16_t escapeLowCr = QChar::lowSurrogate(lineends::kEscapedCr);
+    const char16_t escapeLowLf = QChar::lowSurrogate(lineends::kEscapedLf);
+    // Every unit gives at most three bytes: a pair gives four for two.
+    QByteArray out(3 * text.size() + 3, Qt::Uninitialized);
+    auto *o = reinterpret_cast<uchar *>(out.data());
+    if (bom) {
+        *o++ = 0xEF;
+        *o++ = 0xBB;
+        *o++ = 0xBF;
+    }
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    while (p != end) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            if (c == u'\n' || c == u'\r') {
+                // "\r\n" in the plain text of another box is one line end.
+                if (c == u'\r' && p != end && *p == u'\n')
+                    ++p;
+                for (const char b : lineEnd)
+                    *o++ = uchar(b);
+            } else {
+                *o++ = uchar(c);
+            }
+        } else if (c < 0x800) {
+            *o++ = uchar(0xC0 | (c >> 6));
+            *o++ = uchar(0x80 | (c & 0x3F));
+        } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+            for (const char b : lineEnd)
+                *o++ = uchar(b);
+        } else if (!QChar::isSurrogate(c)) {
+            *o++ = uchar(0xE0 | (c >> 12));
+            *o++ = uchar(0x80 | ((c >> 6) & 0x3F));
+            *o++ = uchar(0x80 | (c & 0x3F));
+        } else {
+            if (!QChar::isHighSurrogate(c) || p == end || !QChar::isLowSurrogate(*p))
+                return std::nullopt;
+            const char16_t low = *p++;
+            if (c == escapeHigh) {
+                if (low != escapeLowCr && low != escapeLowLf)
+                    return std::nullopt;
+                *o++ = low == escapeLowCr ? '\r' : '\n';
+                continue;
+            }
+            const char32_t u = QChar::surrogateToUcs4(c, low);
+            *o++ = uchar(0xF0 | (u >> 18));
+            *o++ = uchar(0x80 | ((u >> 12) & 0x3F));
+            *o++ = uchar(0x80 | ((u >> 6) & 0x3F));
+            *o++ = uchar(0x80 | (u & 0x3F));
+        }
+    }
+    out.truncate(reinterpret_cast<char *>(o) - out.constData());
+    return out;
+}
+
+} // namespace
+
+QByteArray fileBytes(QStringView rawText, lineends::Style style, encoding::Encoding encoding)
+{
+    if (encoding.kind == encoding::Kind::Utf8) {
+        if (std::optional<QByteArray> bytes = straightUtf8(rawText, style, encoding.bom))
+            return *std::move(bytes);
+    }
+    return lineends::fromEditor(rawText, style, encoding);
+}
+
 bool writeText(const QString &path, const Gbk &text)
 {
     return !path.isEmpty() && writeFileAtomically(path, text, DirectWrite::IfFolderIsReadOnly);

@@ -94,6 +94,13 @@ QString openFailedMessage(ReadError error);
 QString encodingReadMessage(encoding::Encoding encoding);
 bool isEncodingReadMessage(const QString &text);
 
+// The bytes a save writes for the editor's raw text (paragraph ends U+2029):
+// those of lineends::fromEditor(rawText, style, encoding). A chapter in
+// UTF-8 goes there in one pass over the text, line ends and escaped bytes
+// written as it goes, unless the text holds a character that only the way
+// through the GB18030 bytes writes right.
+QByteArray fileBytes(QStringView rawText, lineends::Style style, encoding::Encoding encoding);
+
 // Writes the text atomically: an interrupted or failed write leaves the
 // previous content whole. An existing file in a folder where no new file can
 // be made is written in place instead (see writeFileAtomically). False when

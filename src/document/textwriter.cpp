@@ -85,6 +85,12 @@ QList<TextWriter::Result> TextWriter::takeResults()
     return std::exchange(m_results, {});
 }
 
+TextWriter::BackupFigures TextWriter::backupFigures() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_figures;
+}
+
 void TextWriter::run()
 {
     // Behind the user-interface thread: on a busy machine the keystroke
@@ -102,10 +108,11 @@ void TextWriter::run()
             // must reach the disk.
             if (m_queue.empty())
                 return;
-            // A save goes first and never waits; nor does anything once the
-            // writer is stopping or flushed. A backup waits for the end of
-            // the rest after the last one, or until the author has paused.
-            auto next = std::find_if(m_queue.begin(), m_queue.end(), [](const Job &queued) { return queued.kind == Kind::Save; });
+            // A save or a check goes first and never waits; nor does
+            // anything once the writer is stopping or flushed. A backup
+            // waits for the end of the rest after the last one, or until the
+            // author has paused.
+            auto next = std::find_if(m_queue.begin(), m_queue.end(), [](const Job &queued) { return queued.kind != Kind::Backup; });
             if (next == m_queue.end()) {
                 next = m_queue.begin();
                 const Clock::time_point due = std::min(restUntil, next->submitted + m_limits.pause);
@@ -113,7 +120,7 @@ void TextWriter::run()
                     const Clock::time_point submitted = next->submitted;
                     m_wake.wait_until(lock, due, [this, submitted] {
                         return m_stop || m_hurry > 0 || m_queue.empty() || m_queue.front().submitted != submitted
-                               || std::any_of(m_queue.begin(), m_queue.end(), [](const Job &queued) { return queued.kind == Kind::Save; });
+                               || std::any_of(m_queue.begin(), m_queue.end(), [](const Job &queued) { return queued.kind != Kind::Backup; });
                     });
                     continue;
                 }
@@ -125,11 +132,17 @@ void TextWriter::run()
             if (std::exchange(m_forget, false)) {
                 m_written.clear();
                 m_writtenBytes = 0;
+                m_figures.kept = 0;
             }
         }
         const Clock::time_point started = Clock::now();
         qint64 size = 0;
-        const bool written = job.kind == Kind::Backup ? writeBackup(job, &size) : write(job, &size);
+        bool written = false;
+        switch (job.kind) {
+        case Kind::Backup: written = writeBackup(job, &size); break;
+        case Kind::Save: written = write(job, &size); break;
+        case Kind::Check: written = ChunkedText::equals(job.text, job.reference); break;
+        }
         if (job.kind == Kind::Backup) {
             const Clock::time_point finished = Clock::now();
             const auto budget = std::chrono::microseconds(size * 1000000 / std::max<qint64>(limits.bytesPerSecond, 1));
@@ -204,17 +217,24 @@ void TextWriter::capBackups(const QString &path, qint64 size, qint64 cap)
 {
     m_written.push_back({path, size});
     m_writtenBytes += size;
+    qint64 removed = 0;
     while (m_writtenBytes > cap && m_written.size() > 1) {
         QFile::remove(m_written.front().path);
         m_writtenBytes -= m_written.front().size;
         m_written.pop_front();
+        ++removed;
     }
+    std::lock_guard lock(m_mutex);
+    ++m_figures.written;
+    m_figures.bytesWritten += size;
+    m_figures.removed += removed;
+    m_figures.kept = m_writtenBytes;
 }
 
 bool TextWriter::write(const Job &job, qint64 *size)
 {
     const QString text = ChunkedText::join(job.text);
-    const QByteArray bytes = lineends::fromEditor(text, job.style, job.encoding);
+    const QByteArray bytes = fileBytes(text, job.style, job.encoding);
     *size = bytes.size();
     return writeText(job.path, bytes);
 }

@@ -16,7 +16,9 @@
 #include <vector>
 
 // Writes snapshots of the editor text on a thread of its own, so that the
-// keystroke that asked for the write never waits for encoding or the disk.
+// keystroke that asked for the write never waits for encoding or the disk;
+// also compares a snapshot with the editor's text off the user-interface
+// thread.
 namespace wensi::document {
 
 class TextWriter : public QObject
@@ -26,6 +28,7 @@ public:
     enum class Kind {
         Backup, // a per-change backup: written beside and renamed into place, not synced
         Save,   // the document: written atomically (see writeFileAtomically)
+        Check,  // nothing written: Written when text joined is reference, Failed otherwise
     };
 
     struct Job
@@ -35,6 +38,8 @@ public:
         // The raw editor text (paragraph ends U+2029) in pieces.
         QList<QString> text;
         lineends::Style style = lineends::Style::CrLf;
+        // A check's text to compare with: the editor's own, read by a save.
+        QString reference;
         // A save's encoding; backups are always GBK, the program's own files.
         encoding::Encoding encoding;
         // The owner's own mark, handed back with the result.
@@ -59,6 +64,15 @@ public:
     };
 
     enum class Outcome { Written, Failed, Overtaken };
+
+    // What the backups of this writer have done so far.
+    struct BackupFigures
+    {
+        qint64 written = 0;      // copies written
+        qint64 bytesWritten = 0; // their bytes, the removed ones included
+        qint64 removed = 0;      // copies deleted to stay within the cap
+        qint64 kept = 0;         // bytes of the copies still counted against the cap
+    };
 
     struct Result
     {
@@ -88,6 +102,8 @@ public:
 
     // The results of the jobs finished since the last call, in order.
     QList<Result> takeResults();
+
+    BackupFigures backupFigures() const;
 
 signals:
     // Emitted from the writer's thread after each job (and for each job
@@ -121,7 +137,9 @@ private:
     qint64 m_writtenBytes = 0;
     bool m_forget = false; // guarded by m_mutex
 
-    std::mutex m_mutex;
+    BackupFigures m_figures; // guarded by m_mutex
+
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::deque<Job> m_queue;

@@ -19,6 +19,8 @@ private slots:
     void titles();
     void saveTargetPerMode();
     void textRoundTripsByteForByte();
+    void fileBytesAreThoseOfTheLineEndsConversion_data();
+    void fileBytesAreThoseOfTheLineEndsConversion();
 };
 
 void TestDocument::nameLabelDropsTheLastFourBytes_data()
@@ -105,6 +107,35 @@ void TestDocument::textRoundTripsByteForByte()
     QVERIFY(dir.makeFolder(QByteArray("/folder.txt")));
     QVERIFY(!writeText(dir.root() + QStringLiteral("/folder.txt"), text));
     QVERIFY(!writeText(dir.root() + QStringLiteral("/missing/a.txt"), text));
+}
+
+void TestDocument::fileBytesAreThoseOfTheLineEndsConversion_data()
+{
+    QTest::addColumn<QString>("text");
+    const auto ucs4 = [](char32_t c) { return QString::fromUcs4(&c, 1); };
+    const QString para(QChar::ParagraphSeparator);
+    QTest::newRow("paragraphs") << QStringLiteral("天下") + para + QStringLiteral("无双") + para;
+    QTest::newRow("line break, bare LF, CR LF, lone CR")
+        << QStringLiteral("a") + QChar(QChar::LineSeparator) + QStringLiteral("b\nc\r\nd\re");
+    QTest::newRow("escaped CR and LF") << QStringLiteral("甲") + ucs4(lineends::kEscapedCr) + QStringLiteral("乙")
+                                              + ucs4(lineends::kEscapedLf);
+    QTest::newRow("two- and four-byte characters") << QStringLiteral("é€😀") + para + QStringLiteral("ß");
+    QTest::newRow("a character standing for a byte") << QStringLiteral("天") + ucs4(0xF0081) + QStringLiteral("下");
+    QTest::newRow("half a pair at the end") << QStringLiteral("天") + QChar(0xD83D);
+    QTest::newRow("a low half alone") << QChar(0xDE00) + QStringLiteral("天");
+    QTest::newRow("frame marks") << QStringLiteral("a") + QChar(0xFDD0) + QChar(0xFDD1);
+    QTest::newRow("empty") << QString();
+}
+
+void TestDocument::fileBytesAreThoseOfTheLineEndsConversion()
+{
+    QFETCH(QString, text);
+    using encoding::Kind;
+    for (const encoding::Encoding enc : {encoding::Encoding{Kind::Utf8, false}, encoding::Encoding{Kind::Utf8, true},
+                                         encoding::Encoding{Kind::Gbk, false}, encoding::Encoding{Kind::Utf16Le, true}}) {
+        for (const lineends::Style style : {lineends::Style::CrLf, lineends::Style::Lf, lineends::Style::Cr})
+            QCOMPARE(fileBytes(text, style, enc), lineends::fromEditor(text, style, enc));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDocument)

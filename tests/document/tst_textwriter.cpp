@@ -48,6 +48,8 @@ private slots:
     void backupsOfALongTextAreSpacedAndTheLastWritten();
     void folderCapDeletesTheOldestOfTheRun_data();
     void folderCapDeletesTheOldestOfTheRun();
+    void checkComparesTheCopyWithTheText_data();
+    void checkComparesTheCopyWithTheText();
 };
 
 void TestTextWriter::chunkedTextFollowsEveryEdit()
@@ -223,6 +225,10 @@ void TestTextWriter::backupsOfALongTextAreSpacedAndTheLastWritten()
         j.text = text.chunks();
         j.tag = quint64(k);
         writer.submit(j);
+        // The first copy is written at once; on a busy machine the writer's
+        // thread (behind the others) may need more than a key's time to start.
+        if (k == 0)
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.root() + QStringLiteral("/0.txt")), 5000);
         QTest::qWait(10);
     }
     // Without a flush: the pause brings the last change to the disk.
@@ -264,6 +270,35 @@ void TestTextWriter::folderCapDeletesTheOldestOfTheRun()
         QCOMPARE(QFile::exists(dir.root() + QStringLiteral("/%1.txt").arg(k)), kept.contains(k));
     QCOMPARE(dir.get("/4.txt"), QByteArray(100, 'e'));
     QCOMPARE(dir.get("/9.txt"), QByteArray("older run"));
+}
+
+void TestTextWriter::checkComparesTheCopyWithTheText_data()
+{
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("same");
+    const QString pieces(3 * ChunkedText::kChunk + 5, QChar(u'字'));
+    QTest::newRow("the same, in several pieces") << pieces << pieces << true;
+    QTest::newRow("one character apart in the last piece") << pieces << QString(pieces).replace(pieces.size() - 2, 1, u'文') << false;
+    QTest::newRow("text longer") << pieces << pieces + u'a' << false;
+    QTest::newRow("text shorter") << pieces << pieces.chopped(1) << false;
+    QTest::newRow("both empty") << QString() << QString() << true;
+}
+
+void TestTextWriter::checkComparesTheCopyWithTheText()
+{
+    QFETCH(QString, copy);
+    QFETCH(QString, text);
+    QFETCH(bool, same);
+    TextWriter writer;
+    TextWriter::Job check = job(TextWriter::Kind::Check, QString(), copy, 7);
+    check.reference = text;
+    writer.submit(std::move(check));
+    writer.flush();
+    const QList<TextWriter::Result> results = writer.takeResults();
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.first().tag, quint64(7));
+    QCOMPARE(results.first().outcome, same ? TextWriter::Outcome::Written : TextWriter::Outcome::Failed);
 }
 
 QTEST_GUILESS_MAIN(TestTextWriter)

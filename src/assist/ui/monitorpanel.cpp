@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
 
@@ -86,6 +87,7 @@ MonitorPanel::MonitorPanel(Workbench &workbench, QObject *parent)
     m_box->setObjectName(QStringLiteral("监控框"));
     m_box->setGeometry(30, 25, qMax(0, m_frame->width() - 36), qMax(0, m_frame->height() - 31));
     m_boxViewport = m_box->viewport();
+    connect(m_box->document(), &QTextDocument::contentsChange, this, [this] { ++m_boxEdits; });
     m_boxViewport->installEventFilter(this);
     m_box->setContextMenuPolicy(Qt::NoContextMenu);
 
@@ -134,7 +136,6 @@ void MonitorPanel::follow(const Gbk &preceding)
 {
     if (m_frame->isHidden())
         return;
-    m_box->clear();
     switch (mode()) {
     case Mode::Monitor: {
         const Gbk key = monitorKey(preceding, keyLength(m_keyLength->currentText()));
@@ -153,11 +154,13 @@ void MonitorPanel::follow(const Gbk &preceding)
         // stays empty rather than listing every caption.
         const Gbk key = lastCharacter(preceding);
         m_keyLabel->setText(decode(key));
+        m_box->clear();
         if (!key.isEmpty())
             searchCaptions();
         break;
     }
     case Mode::None:
+        m_box->clear();
         break;
     }
 }
@@ -234,7 +237,20 @@ bool MonitorPanel::eventFilter(QObject *watched, QEvent *event)
 
 void MonitorPanel::setBoxText(const Gbk &text)
 {
-    m_box->setPlainText(editorops::toEditorText(text));
+    const QString shown = editorops::toEditorText(text);
+    // Most keys find what the box shows already (nothing, after most
+    // letters): laying the box out and painting it again would change
+    // nothing the author sees, as long as nobody has touched the box since.
+    if (shown == m_filled && m_boxEdits == m_filledEdits) {
+        if (m_box->textCursor().position() != 0 || m_box->textCursor().hasSelection())
+            m_box->moveCursor(QTextCursor::Start);
+        m_box->verticalScrollBar()->setValue(0);
+        m_box->horizontalScrollBar()->setValue(0);
+        return;
+    }
+    m_box->setPlainText(shown);
+    m_filled = shown;
+    m_filledEdits = m_boxEdits;
 }
 
 void MonitorPanel::appendToBox(const Gbk &text)

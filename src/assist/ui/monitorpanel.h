@@ -3,6 +3,7 @@
 #include "common/gbk.h"
 
 #include <QObject>
+#include <QString>
 
 class QComboBox;
 class QCheckBox;
@@ -68,6 +69,11 @@ private:
     QPlainTextEdit *m_box = nullptr;
     QObject *m_boxViewport = nullptr;
     QMenu *m_popup = nullptr;
+    // What the box was last filled with, and the count of the box's edits
+    // then and now: the author may have changed it since.
+    QString m_filled;
+    quint64 m_filledEdits = 0;
+    quint64 m_boxEdits = 0;
 };
 
 } // namespace wensi::assist

@@ -54,10 +54,11 @@ Gbk TypingMonitor::precedingText() const
     // nowhere (-1).
     const int caret = qBound(0, m_editor->textCursor().position(), m_document->characterCount() - 1);
     const int n = qMin(caret, kPrecedingPositions);
-    QTextCursor reader(m_document);
-    reader.setPosition(caret - n);
-    reader.setPosition(caret, QTextCursor::KeepAnchor);
-    QString text = reader.selectedText();
+    // Character by character: a cursor would lay out the caret's line to
+    // place itself.
+    QString text(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i)
+        text[i] = m_document->characterAt(caret - n + i);
     // Half of a character outside the Basic Multilingual Plane is no text.
     if (!text.isEmpty() && text.front().isLowSurrogate())
         text.remove(0, 1);

@@ -31,8 +31,9 @@ public:
     void runPass();
 
     // The text of the up to 20 positions before the caret, as GBK with
-    // "\r\n" paragraph ends. Read through a cursor of its own, so the
-    // editor's selection never moves and the text does not change.
+    // "\r\n" paragraph ends. Read out of the document character by
+    // character, so the editor's selection never moves and the text does not
+    // change.
     Gbk precedingText() const;
 
 protected:

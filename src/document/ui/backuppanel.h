@@ -52,6 +52,8 @@ public:
 
     bool isActive() const;
     const Backups &backups() const { return m_backups; }
+    // What the backups of this run have written and deleted so far.
+    TextWriter::BackupFigures figures() const { return m_writer.backupFigures(); }
 
     void listFolder(int folder);
     // Lists the selected folder again (the tab 备份 has been opened).

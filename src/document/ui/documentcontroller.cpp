@@ -388,6 +388,13 @@ void DocumentController::settleAutoSaves()
 void DocumentController::takeAutoSaveResults()
 {
     for (const TextWriter::Result &result : m_writer.takeResults()) {
+        if (result.kind == TextWriter::Kind::Check) {
+            // The copy had gone out of step: it starts again from the
+            // editor's text as it is now.
+            if (result.outcome == TextWriter::Outcome::Failed && m_mirror)
+                m_mirror->verify(m_editor->document()->toRawText());
+            continue;
+        }
         const QString title = m_autoSaveTitles.take(result.tag);
         switch (result.outcome) {
         case TextWriter::Outcome::Overtaken: break;
@@ -417,19 +424,20 @@ void DocumentController::reportSaveFailure(const QString &target)
     m_workbench.dialogs().error(QStringLiteral("错误"), saveFailedMessage(target));
 }
 
-QString DocumentController::rawText() const
+QByteArray DocumentController::fileContent()
 {
     const QString raw = m_editor->document()->toRawText();
-    // The copy the automatic save and the backups use is checked while the
-    // whole text is at hand anyway.
-    if (m_mirror)
-        m_mirror->verify(raw);
-    return raw;
-}
-
-QByteArray DocumentController::fileContent() const
-{
-    return lineends::fromEditor(rawText(), m_state.lineEnd, m_state.encoding);
+    // The copy the automatic save and the backups write from is checked
+    // against the whole text while it is at hand anyway, on the writer's
+    // thread: the save does not wait for the comparison.
+    if (m_mirror) {
+        TextWriter::Job check;
+        check.kind = TextWriter::Kind::Check;
+        check.text = m_mirror->chunks();
+        check.reference = raw;
+        m_writer.submit(std::move(check));
+    }
+    return fileBytes(raw, m_state.lineEnd, m_state.encoding);
 }
 
 void DocumentController::showEncodingRead(encoding::Encoding encoding)

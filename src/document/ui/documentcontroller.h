@@ -121,11 +121,11 @@ private:
     void submitAutoSave();
     void takeAutoSaveResults();
     void reportSaveFailure(const QString &target);
-    QString rawText() const;
     void classifyEdit(QStringView went, QStringView came);
     // The editor text as a save writes it: the document's line ends, in the
-    // encoding its file came in.
-    QByteArray fileContent() const;
+    // encoding its file came in. Has the writer compare the copy the
+    // automatic save and the backups write from with that text.
+    QByteArray fileContent();
     void showEncodingRead(encoding::Encoding encoding);
     void setNameLabel(const QString &fileName);
     void setSaveButtonShown(bool shown);

@@ -77,14 +77,7 @@ QString TextMirror::read(qsizetype position, qsizetype length) const
 
 bool TextMirror::verify(const QString &rawText)
 {
-    bool same = m_text.size() == rawText.size();
-    qsizetype at = 0;
-    for (qsizetype i = 0; same && i < m_text.chunks().size(); ++i) {
-        const QString &chunk = m_text.chunks().at(i);
-        same = QStringView(rawText).mid(at, chunk.size()) == chunk;
-        at += chunk.size();
-    }
-    if (same)
+    if (m_text.size() == rawText.size() && ChunkedText::equals(m_text.chunks(), rawText))
         return true;
     qCWarning(lcDocument) << "editor copy differed from the editor; taking the editor's text";
     m_text.assign(rawText);

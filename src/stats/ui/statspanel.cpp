@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QMenu>
 
+#include <optional>
+
 namespace wensi::stats {
 
 namespace {
@@ -26,12 +28,34 @@ constexpr int kWriteDelayMs = 1000;
 // Today's figure follows the typing at this pace rather than per keystroke.
 constexpr int kProgressDelayMs = 400;
 
+// The local time of every edit, read without asking the time-zone rules
+// each time (that costs more than the rest of an edit's figures): the
+// distance from UTC is looked up again once a minute, so a change of
+// summer time is taken within a minute.
+class LocalClock
+{
+public:
+    QDateTime operator()()
+    {
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+        if (!m_offset || ms < m_checked || ms - m_checked >= 60 * 1000) {
+            m_offset = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+            m_checked = ms;
+        }
+        return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, *m_offset);
+    }
+
+private:
+    std::optional<int> m_offset;
+    qint64 m_checked = 0;
+};
+
 } // namespace
 
 StatsPanel::StatsPanel(Workbench &workbench, QObject *parent, Clock clock)
     : QObject(parent)
     , m_workbench(workbench)
-    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+    , m_clock(clock ? std::move(clock) : Clock(LocalClock()))
     , m_diary(workbench.runDir().path("\\db\\rigeng.db"))
 {
     m_progress = new QLabel;
