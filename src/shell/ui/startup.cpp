@@ -212,7 +212,7 @@ void MainWindow::loadPanelPictures()
         if (!panel)
             return;
         m_pendingPictures.insert(panel, m_runDir.path(encode(QString::fromUtf16(file))));
-        whenFirstShown(panel, [this, panel] { applyPendingPicture(panel); });
+        whenFirstShown(panel, this, [this, panel] { applyPendingPicture(panel); });
     };
     picture(u"列表图片框", u"/img/pz/jiemian/fuwu.jpg");
     picture(u"登录图片框", u"/img/pz/jiemian/denglu.jpg");

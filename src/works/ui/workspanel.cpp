@@ -145,7 +145,7 @@ void WorksPanel::buildPage(QWidget *page)
             });
     // The model watches and lists the disk from a thread of its own: only
     // once the page shows.
-    whenFirstShown(page, [this] {
+    whenFirstShown(page, this, [this] {
         m_folderModel->setRootPath(QString());
         pickDrive(m_drives->currentData().toString());
     });

@@ -12,8 +12,9 @@ namespace wensi {
 // Runs work once, when widget is first shown (or at once if it is showing
 // already): what a hidden panel or page needs only on screen, a picture or a
 // folder's listing, is then not paid for at start. The work runs before the
-// widget's first paint.
-inline void whenFirstShown(QWidget *widget, std::function<void()> work)
+// widget's first paint. Work that belongs to context is dropped when
+// context goes first.
+inline void whenFirstShown(QWidget *widget, QObject *context, std::function<void()> work)
 {
     if (widget->isVisible()) {
         work();
@@ -22,11 +23,12 @@ inline void whenFirstShown(QWidget *widget, std::function<void()> work)
     class Watcher : public QObject
     {
     public:
-        Watcher(QWidget *watched, std::function<void()> work)
+        Watcher(QWidget *watched, QObject *context, std::function<void()> work)
             : QObject(watched)
             , m_work(std::move(work))
         {
             watched->installEventFilter(this);
+            connect(context, &QObject::destroyed, this, [this] { m_work = nullptr; });
         }
         bool eventFilter(QObject *watched, QEvent *event) override
         {
@@ -43,7 +45,7 @@ inline void whenFirstShown(QWidget *widget, std::function<void()> work)
     private:
         std::function<void()> m_work;
     };
-    new Watcher(widget, std::move(work));
+    new Watcher(widget, context, std::move(work));
 }
 
 } // namespace wensi
