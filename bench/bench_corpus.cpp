@@ -1,26 +1,37 @@
 // The collection corpus on a category of 22 MB made from Debian's Chinese
-// fortune texts (tools/make-bench-corpus.sh; not committed):
-//  - `wensibao-cli corpus grep` (loading the category and listing every
-//    matching line) beside grep -F over the category's files, process
-//    beside process, both writing to a pipe, best and median of 7. Target:
-//    no slower than grep. The lookup over the loaded buffer alone (as the
-//    collection page lists from it) is shown beside it.
-//  - the memory of the main window with the category loaded, above the
-//    same window idle. Target: at most 3 times the buffer.
+// fortune texts (tools/make-bench-corpus.sh; not committed) and on one of
+// 352 MB made of sixteen copies of it:
+//  - loading a category (Corpus::loadCategory) beside cat over the same
+//    files into a pipe; the time per megabyte at both sizes shows whether
+//    loading stays linear.
+//  - `wensibao-cli corpus grep` (process start, loading and lookup) beside
+//    LC_ALL=C grep -F over the category's files, process beside process
+//    (the two alternate), both writing to a pipe, best and median. Target:
+//    no slower than grep, at both sizes.
+//  - the index of the loaded category: its build time beside the load, its
+//    memory beside the buffer (target <= 2), and every line of each key
+//    listed through the index beside the scan over the buffer.
+//  - the first screenful of 的 on the collection page of the main window:
+//    the lookup and the list view's paint, through the index and through
+//    the scan. Target: 2 ms.
+//  - the memory of the main window with the category loaded and indexed,
+//    above the same window idle. Target: at most 3 times the buffer.
 //  - a keystroke into the editor with the collection page showing: the part
 //    in the keystroke's own event (the first screenful of lines) and until
-//    the whole list is in the box, beside the same keystroke with the page
+//    the list reaches a few screens, beside the same keystroke with the page
 //    hidden. Target: the keystroke's own event under one frame (16 ms) at
 //    the 99th percentile.
 //  - the whole keystroke as an author has it: the same with the monitor
 //    panel shown in "监" mode (a library file for each typed character) and
 //    backups on, beside every panel hidden (backups on as well). Same target.
 //
-//   bench_corpus [RUN_DIR]   RUN_DIR holds db/caiji/bench; made when missing.
+//   bench_corpus [RUN_DIR]   RUN_DIR holds db/caiji/bench and bench352;
+//                            made when missing.
 #include "benchutil.h"
 #include "keystrokes.h"
 
 #include "assist/corpus.h"
+#include "assist/corpusindex.h"
 #include "assist/scrambler.h"
 #include "assist/ui/corpuspanel.h"
 #include "common/files.h"
@@ -35,6 +46,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -42,6 +54,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 using namespace wensi;
@@ -49,6 +62,8 @@ using namespace wensi;
 namespace {
 
 const Gbk kCategory = QByteArrayLiteral("bench");
+const Gbk kLargeCategory = QByteArrayLiteral("bench352");
+constexpr int kCopies = 16;
 
 // Resident memory of this process in bytes.
 qint64 residentBytes()
@@ -63,7 +78,7 @@ qint64 residentBytes()
     return 0;
 }
 
-// One typed character: the time of its own event, and of the whole fill.
+// One typed character: the time of its own event, and of the fill.
 std::pair<double, double> keystroke(QTextEdit *editor, assist::CorpusPanel *panel, const QString &character)
 {
     QElapsedTimer timer;
@@ -76,6 +91,115 @@ std::pair<double, double> keystroke(QTextEdit *editor, assist::CorpusPanel *pane
     return {own, double(timer.nsecsElapsed()) / 1e6};
 }
 
+bench::Runs summary(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return {times.front(), times[times.size() / 2]};
+}
+
+// Two commands run in turn, n times each, so that both meet the same load.
+std::pair<bench::Runs, bench::Runs> alternate(int n, const QString &ours, const QString &theirs)
+{
+    std::vector<double> a, b;
+    for (int i = 0; i < n; ++i) {
+        a.push_back(bench::timeCommand(1, ours).best);
+        b.push_back(bench::timeCommand(1, theirs).best);
+    }
+    return {summary(a), summary(b)};
+}
+
+QStringList quotedFiles(const QString &folder)
+{
+    QStringList files;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        files.append(u'\'' + folder + u'/' + name + u'\'');
+    return files;
+}
+
+// The large category: every file of the small one, kCopies times.
+bool makeLargeCategory(const QString &small, const QString &large)
+{
+    if (QFileInfo::exists(large + QStringLiteral("/done")))
+        return true;
+    QDir(large).removeRecursively();
+    QDir().mkpath(large);
+    const QStringList names = QDir(small).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    for (int copy = 0; copy < kCopies; ++copy) {
+        for (const QString &name : names) {
+            const QString target = large + QStringLiteral("/%1-%2").arg(copy, 2, 10, QChar(u'0')).arg(name);
+            if (!QFile::copy(small + u'/' + name, target))
+                return false;
+        }
+    }
+    QFile done(large + QStringLiteral("/done"));
+    return done.open(QIODevice::WriteOnly);
+}
+
+const QStringList kKeys = {QStringLiteral("的"), QStringLiteral("人"), QStringLiteral("明月"), QStringLiteral("春风十里")};
+
+// Loading, corpus grep beside grep -F, and the index, on one category.
+bool measureCategory(const QString &runDir, const Gbk &category, int runs)
+{
+    bool ok = true;
+    const QString folder = runDir + QStringLiteral("/db/caiji/") + decode(category);
+    const QStringList files = quotedFiles(folder);
+    std::printf("\n== category %s: %lld files ==\n", category.constData(), qlonglong(files.size()));
+
+    assist::Corpus corpus{RunDir(runDir)};
+    std::vector<double> loads;
+    for (int i = 0; i < 3; ++i) {
+        assist::Corpus fresh{RunDir(runDir)};
+        QElapsedTimer t;
+        t.start();
+        fresh.loadCategory(category);
+        loads.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    corpus.loadCategory(category);
+    const Gbk buffer = corpus.buffer();
+    const double megabytes = double(buffer.size()) / 1e6;
+    const bench::Runs load = summary(loads);
+    const bench::Runs cat = bench::timeCommand(3, QStringLiteral("cat %1").arg(files.join(u' ')));
+    std::printf("%-44s %9.2f ms (median %.2f)   cat into a pipe %9.2f ms (median %.2f)   %.2f ms per MB, buffer %.1f MB\n",
+                "loading the category", load.best, load.median, cat.best, cat.median, load.best / megabytes, megabytes);
+
+    QTemporaryDir keys;
+    for (const QString &key : kKeys) {
+        const QString keyFile = keys.path() + QStringLiteral("/key");
+        writeFileAtomically(keyFile, encode(key) + '\n');
+        const auto [ours, theirs] = alternate(
+            runs, QStringLiteral("'%1' corpus grep --run-dir '%2' %3 '%4'").arg(QStringLiteral(WENSI_CLI), runDir, decode(category), key),
+            QStringLiteral("LC_ALL=C grep -F -f '%1' %2").arg(keyFile, files.join(u' ')));
+        const QString name = QStringLiteral("corpus grep %1 MB, key %2").arg(qRound(megabytes)).arg(key);
+        ok &= bench::report(qPrintable(name), ours.best, "grep -F over the files", theirs.best, 1.0);
+        std::printf("%-44s %9.2f ms   %-28s %9.2f ms   (medians)\n", "", ours.median, "", theirs.median);
+    }
+
+    // The index: build time beside the load, memory beside the buffer.
+    std::shared_ptr<const assist::CorpusIndex> index;
+    const bench::Runs build = bench::timeRuns(runs > 5 ? 3 : 1, [&] { index = assist::CorpusIndex::build(buffer); });
+    const double memory = double(index->memoryBytes()) / double(buffer.size());
+    std::printf("%-44s %9.2f ms (median %.2f)   loading %9.2f ms\n", "building the index (own thread)", build.best,
+                build.median, load.best);
+    std::printf("%-44s %9.1f MB   buffer %9.1f MB   ratio %5.2f (target <= 2.00) %s\n", "memory of the index",
+                double(index->memoryBytes()) / 1e6, megabytes, memory, memory <= 2.0 ? "ok" : "MISSED");
+    ok &= memory <= 2.0;
+    for (const QString &key : kKeys) {
+        const Gbk gbkKey = encode(key);
+        qsizetype lines = 0;
+        const bench::Runs scanned = bench::timeRuns(5, [&] {
+            QList<QByteArrayView> listed;
+            lines = assist::LineScan(buffer, gbkKey).next(listed, std::numeric_limits<qsizetype>::max());
+        });
+        const bench::Runs indexed = bench::timeRuns(5, [&] {
+            QList<QByteArrayView> listed;
+            assist::LineScan(buffer, gbkKey, index).next(listed, std::numeric_limits<qsizetype>::max());
+        });
+        std::printf("every line of %-12s %8lld lines   index %8.2f ms (median %.2f)   scan %8.2f ms (median %.2f)\n",
+                    qPrintable(key), qlonglong(lines), indexed.best, indexed.median, scanned.best, scanned.median);
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -84,7 +208,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString runDir = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                     : QStringLiteral(WENSI_BINARY_DIR "/bench-corpus");
-    const QString folder = runDir + QStringLiteral("/db/caiji/bench");
+    const QString folder = runDir + QStringLiteral("/db/caiji/") + decode(kCategory);
     if (!QFileInfo::exists(folder + QStringLiteral("/01.txt"))) {
         const int made = QProcess::execute(QStringLiteral("bash"),
                                            {QStringLiteral(WENSI_SOURCE_DIR "/tools/make-bench-corpus.sh"), folder});
@@ -93,39 +217,15 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
-    QStringList files;
-    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
-        files.append(u'\'' + folder + u'/' + name + u'\'');
     bool ok = true;
-
-    // The lookup over the loaded buffer beside grep over the files.
-    {
-        assist::Corpus corpus{RunDir(runDir)};
-        corpus.loadCategory(kCategory);
-        const Gbk &buffer = corpus.buffer();
-        std::printf("category: %lld files, buffer %lld bytes\n", qlonglong(files.size()), qlonglong(buffer.size()));
-        QTemporaryDir keys;
-        for (const QString &key : {QStringLiteral("的"), QStringLiteral("人"), QStringLiteral("明月"),
-                                   QStringLiteral("春风十里")}) {
-            const Gbk gbkKey = encode(key);
-            const QString keyFile = keys.path() + QStringLiteral("/key");
-            writeFileAtomically(keyFile, gbkKey + '\n');
-            qsizetype lines = 0;
-            const double inMemory = bench::bestOf(5, [&] {
-                QList<QByteArrayView> listed;
-                lines = assist::LineScan(buffer, gbkKey).next(listed, std::numeric_limits<qsizetype>::max());
-            });
-            // Process beside process, both writing every line to a pipe.
-            const bench::Runs ours = bench::timeCommand(
-                7, QStringLiteral("'%1' corpus grep --run-dir '%2' bench '%3'").arg(QStringLiteral(WENSI_CLI), runDir, key));
-            const bench::Runs theirs =
-                bench::timeCommand(7, QStringLiteral("LC_ALL=C grep -F -f '%1' %2").arg(keyFile, files.join(u' ')));
-            std::printf("key %s: %lld lines; the lookup over the loaded buffer alone %.2f ms; medians: ours %.2f ms, grep %.2f ms\n",
-                        key.toUtf8().constData(), qlonglong(lines), inMemory, ours.median, theirs.median);
-            ok &= bench::report(qPrintable(QStringLiteral("corpus grep (load + lookup), key ") + key), ours.best,
-                                "grep -F over the files", theirs.best, 1.0);
-        }
+    const QString large = runDir + QStringLiteral("/db/caiji/") + decode(kLargeCategory);
+    if (!makeLargeCategory(folder, large)) {
+        std::printf("bench_corpus: the large category could not be made\n");
+        return 1;
     }
+    ok &= measureCategory(runDir, kCategory, 7);
+    ok &= measureCategory(runDir, kLargeCategory, 5);
+    std::printf("\n== the program, category %s ==\n", kCategory.constData());
 
     // The characters typed below, each with a monitor library file.
     const QString typed = QStringLiteral("明月春风人的山水天空");
@@ -159,14 +259,40 @@ int main(int argc, char *argv[])
     loading.start();
     panel->loadCategory(categories->row(found.first()));
     const double loadMs = double(loading.nsecsElapsed()) / 1e6;
+    while (panel->isIndexing())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const qint64 loaded = residentBytes();
     const double buffer = double(panel->corpus().buffer().size());
     const double ratio = double(loaded - idle) / buffer;
-    std::printf("%-44s %9.2f ms\n", "choosing the category (reading 22 MB)", loadMs);
+    std::printf("%-44s %9.2f ms (the index is built after it, on its own thread)\n", "choosing the category (reading 22 MB)", loadMs);
     std::printf("%-44s %9.1f MB   idle program %9.1f MB          ratio %5.2f of the buffer (target <= 3.00) %s\n",
-                "memory with the category loaded", double(loaded - idle) / 1e6, double(idle) / 1e6, ratio,
+                "memory with the category loaded and indexed", double(loaded - idle) / 1e6, double(idle) / 1e6, ratio,
                 ratio <= 3.0 ? "ok" : "MISSED");
     ok &= ratio <= 3.0;
+
+    // The first screenful of 的: the lookup and the paint of the list.
+    {
+        auto *box = window.findChild<QListView *>(QStringLiteral("监控采集框"));
+        const auto firstScreen = [&](bool indexed) {
+            std::vector<double> times;
+            for (int i = 0; i < 50; ++i) {
+                QElapsedTimer t;
+                t.start();
+                panel->lookup(encode(QStringLiteral("的")), indexed ? assist::CorpusPanel::Through::IndexWhenReady
+                                                                     : assist::CorpusPanel::Through::Scan);
+                box->viewport()->repaint();
+                times.push_back(double(t.nsecsElapsed()) / 1e6);
+                QCoreApplication::processEvents();
+            }
+            return summary(times);
+        };
+        const bench::Runs viaIndex = firstScreen(true);
+        const bench::Runs viaScan = firstScreen(false);
+        std::printf("%-44s %9.3f ms (median %.3f)   through the scan %9.3f ms (median %.3f)   %s\n",
+                    "first screenful of 的, index (target 2 ms)", viaIndex.best, viaIndex.median, viaScan.best,
+                    viaScan.median, viaIndex.median <= 2.0 ? "ok" : "MISSED");
+        ok &= viaIndex.median <= 2.0 && panel->hasIndex();
+    }
 
     QTextEdit *editor = window.editor();
     // A chapter of 200 KB: lines of 40 characters.

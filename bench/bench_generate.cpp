@@ -131,12 +131,12 @@ int main(int argc, char *argv[])
         RunOptions options;
         options.pack = pack;
         const Gbk templ = loadTemplate(runDir, pack, name, false, 10);
-        const double floor = bench::bestOf(9, [&] { readPack(runDir, pack); });
-        const double first = bench::bestOf(9, [&] {
+        const bench::Runs floor = bench::timeRuns(9, [&] { readPack(runDir, pack); });
+        const bench::Runs first = bench::timeRuns(9, [&] {
             forgetCachedFiles();
             generate(runDir, templ, options);
         });
-        const double again = bench::bestOf(9, [&] { generate(runDir, templ, options); });
+        const bench::Runs again = bench::timeRuns(9, [&] { generate(runDir, templ, options); });
         std::printf("%s: %d files in the pack, output %lld bytes\n", label, filesOf(runDir, pack),
                     qlonglong(generate(runDir, templ, options).text.size()));
         const QByteArray first_name = QByteArray(label) + " run, files read anew";

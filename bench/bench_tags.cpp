@@ -72,20 +72,20 @@ int main(int argc, char *argv[])
     templates::TagPassOptions options;
     options.listFolder = templates::kFieldListFolder;
 
-    const double floor = bench::bestOf(5, [&] {
+    const bench::Runs floor = bench::timeRuns(5, [&] {
         for (const QString &f : files) {
             QFile file(f);
             if (file.open(QIODevice::ReadOnly))
                 file.readAll();
         }
     });
-    const double first = bench::bestOf(5, [&] {
+    const bench::Runs first = bench::timeRuns(5, [&] {
         templates::forgetCachedFiles();
         templates::tagPass(runDir, text, options);
     });
-    const double again = bench::bestOf(5, [&] { templates::tagPass(runDir, text, options); });
+    const bench::Runs again = bench::timeRuns(5, [&] { templates::tagPass(runDir, text, options); });
     options.mode = templates::OrderMode::Same;
-    const double same = bench::bestOf(5, [&] { templates::tagPass(runDir, text, options); });
+    const bench::Runs same = bench::timeRuns(5, [&] { templates::tagPass(runDir, text, options); });
 
     if (qEnvironmentVariableIsSet("WENSI_BENCH_PARTS")) {
         const double events = bench::bestOf(5, [&] {
@@ -116,14 +116,14 @@ int main(int argc, char *argv[])
     }
     templates::TagPassOptions ownOptions;
     ownOptions.listFolder = "\\own\\";
-    const double ownFloor = bench::bestOf(5, [&] {
+    const bench::Runs ownFloor = bench::timeRuns(5, [&] {
         for (const QString &f : ownFiles) {
             QFile file(f);
             if (file.open(QIODevice::ReadOnly))
                 file.readAll();
         }
     });
-    const double ownFirst = bench::bestOf(5, [&] {
+    const bench::Runs ownFirst = bench::timeRuns(5, [&] {
         templates::forgetCachedFiles();
         templates::tagPass(runDir, ownText, ownOptions);
     });
@@ -147,12 +147,12 @@ int main(int argc, char *argv[])
         dense += "&" + Gbk(1, names[i * 7 % names.size()]) + "-&";
     templates::TagPassOptions denseOptions;
     denseOptions.listFolder = plainFolder;
-    const double densePlain = bench::bestOf(3, [&] { templates::tagPass(runDir, dense, denseOptions); });
+    const bench::Runs densePlain = bench::timeRuns(3, [&] { templates::tagPass(runDir, dense, denseOptions); });
     denseOptions.mode = templates::OrderMode::Same;
-    const double denseSame = bench::bestOf(3, [&] { templates::tagPass(runDir, dense, denseOptions); });
+    const bench::Runs denseSame = bench::timeRuns(3, [&] { templates::tagPass(runDir, dense, denseOptions); });
     denseOptions.mode = templates::OrderMode::Free;
     denseOptions.listFolder = markedFolder;
-    const double denseMarked = bench::bestOf(3, [&] { templates::tagPass(runDir, dense, denseOptions); });
+    const bench::Runs denseMarked = bench::timeRuns(3, [&] { templates::tagPass(runDir, dense, denseOptions); });
 
     // A 40-byte list whose value holds its own tag six times: nine passes
     // write 40 MB (the size limit lifted for the measurement), the last one
@@ -166,19 +166,19 @@ int main(int argc, char *argv[])
     selfOptions.listFolder = selfFolder;
     selfOptions.maxSize = 64 * 1024 * 1024;
     qsizetype selfSize = 0;
-    const double self = bench::bestOf(1, [&] {
+    const bench::Runs self = bench::timeRuns(1, [&] {
         selfSize = templates::tagPasses(runDir, "&s-&", selfOptions, 9).text.size();
     });
     const double selfPeak = peakMb();
     const Gbk plainTags = QByteArray("&p-&").repeated(6 * 6 * 6 * 6 * 6 * 6 * 6 * 6);
     qsizetype plainSize = 0;
-    const double plainSelf = bench::bestOf(1, [&] {
+    const bench::Runs plainSelf = bench::timeRuns(1, [&] {
         plainSize = templates::tagPass(runDir, plainTags, selfOptions).size();
     });
     // Within the limit: the ninth pass stops at 16 MB more.
     selfOptions.maxSize = 0;
     templates::Expansion stopped;
-    const double selfStopped = bench::bestOf(1, [&] { stopped = templates::tagPasses(runDir, "&s-&", selfOptions, 9); });
+    const bench::Runs selfStopped = bench::timeRuns(1, [&] { stopped = templates::tagPasses(runDir, "&s-&", selfOptions, 9); });
     std::printf("own tag six times: %lld bytes after 9 passes, peak %.0f MB; within the limit: %d passes, %lld bytes, "
                 "stopped at %s\n",
                 qlonglong(selfSize), selfPeak, stopped.passes, qlonglong(stopped.text.size()),

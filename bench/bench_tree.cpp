@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
     tree.resize(250, 600);
     tree.show();
     Gbk saved;
-    const double ours = bench::bestOf(5, [&] {
+    const bench::Runs ours = bench::timeRuns(5, [&] {
         model.setRecords(readTreeContent(bytes));
         tree.grab(); // lays the view out and paints it once
         saved = writeTreeContent(model.records());
@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
     bare.setHeaderHidden(true);
     bare.resize(250, 600);
     bare.show();
-    const double floor = bench::bestOf(5, [&] {
+    const bench::Runs floor = bench::timeRuns(5, [&] {
         bare.clear();
         QList<QTreeWidgetItem *> roots;
         QList<QTreeWidgetItem *> path;
@@ -129,10 +129,10 @@ int main(int argc, char *argv[])
         tree.grab();
         saved = writeTreeContent(model.records());
     };
-    const double deepMs = bench::bestOf(3, [&] { loadAndSave(deepBytes); });
+    const bench::Runs deepMs = bench::timeRuns(3, [&] { loadAndSave(deepBytes); });
     if (saved != deepBytes)
         std::printf("the deep group was not saved back as it was read!\n");
-    const double flatMs = bench::bestOf(3, [&] { loadAndSave(flatBytes); });
+    const bench::Runs flatMs = bench::timeRuns(3, [&] { loadAndSave(flatBytes); });
 
     bool ok = bench::report("load and save through the field tree", ours, "bare QTreeWidget insert", floor, 1.5);
     ok = bench::report("deep group, 40,000 levels, load and save", deepMs, "the same items side by side", flatMs,

@@ -9,6 +9,7 @@
 
 #include "common/files.h"
 #include "common/gbk.h"
+#include "templates/runfiles.h"
 #include "templates/templatepack.h"
 #include "templates/variables.h"
 
@@ -101,23 +102,23 @@ int main(int argc, char *argv[])
             const Gbk templ = repeated(c.head, c.line, size);
             const QString file = dir.filePath(QStringLiteral("t.txt"));
             writeFileAtomically(file, templ);
-            const double floor = bench::bestOf(9, [&] {
+            const bench::Runs floor = bench::timeRuns(9, [&] {
                 QFile f(file);
                 if (f.open(QIODevice::ReadOnly))
                     f.readAll();
             });
             Gbk out;
             const bench::Runs ours = bench::timeRuns(5, [&] {
-                VariableSteps steps(runDir, kPack, nullptr, templ.size() * 4);
+                RunFiles files(runDir);
+                VariableSteps steps(files, kPack, nullptr, templ.size() * 4);
                 Gbk w = templ;
                 c.run(steps, w);
                 out = w;
             });
             const QByteArray name = QByteArray(c.name) + ", " + QByteArray::number(size >> 10) + " KB";
-            std::printf("%s: %lld lines, %lld bytes in, %lld out, median %.2f ms\n", name.constData(),
-                        qlonglong(templ.size() / c.line.size()), qlonglong(templ.size()), qlonglong(out.size()),
-                        ours.median);
-            ok &= bench::report(name.constData(), ours.best, "read the template once", floor, 3.0);
+            std::printf("%s: %lld lines, %lld bytes in, %lld out\n", name.constData(),
+                        qlonglong(templ.size() / c.line.size()), qlonglong(templ.size()), qlonglong(out.size()));
+            ok &= bench::report(name.constData(), ours, "read the template once", floor, 3.0);
         }
     }
     return ok ? 0 : 1;

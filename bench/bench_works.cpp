@@ -47,22 +47,22 @@ int main(int argc, char *argv[])
     tree.resize(250, 600);
     tree.show();
     const auto activate = [&](const Gbk &name) {
-        return bench::bestOf(7, [&] {
+        return bench::timeRuns(7, [&] {
             model.setRecords(works::activate(runDir, name).chapters);
             tree.grab();
         });
     };
-    const double listed = activate("listed");
+    const bench::Runs listed = activate("listed");
     if (model.count() != 2000)
         std::printf("the listing gave %d chapters!\n", model.count());
-    const double formatted = activate("arranged");
+    const bench::Runs formatted = activate("arranged");
 
     QTreeWidget bare;
     bare.setHeaderHidden(true);
     bare.resize(250, 600);
     bare.show();
     const auto insert = [&](const QList<fields::TreeRecord> &records) {
-        return bench::bestOf(7, [&] {
+        return bench::timeRuns(7, [&] {
             bare.clear();
             QList<QTreeWidgetItem *> roots;
             QTreeWidgetItem *volume = nullptr;
@@ -83,8 +83,8 @@ int main(int argc, char *argv[])
     QList<fields::TreeRecord> flat = arranged;
     for (fields::TreeRecord &r : flat)
         r.depth = 1;
-    const double flatFloor = insert(flat);
-    const double nestedFloor = insert(arranged);
+    const bench::Runs flatFloor = insert(flat);
+    const bench::Runs nestedFloor = insert(arranged);
 
     bool ok = bench::report("activate 2,000 chapters from the folder", listed, "bare QTreeWidget insert", flatFloor, 1.5);
     ok = bench::report("activate 2,000 chapters from the format", formatted, "bare QTreeWidget insert", nestedFloor,

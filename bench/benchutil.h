@@ -70,4 +70,13 @@ inline bool report(const char *name, double ours, const char *reference, double 
     return ratio <= target;
 }
 
+// The same for n runs of each: the ratio and the verdict from the best of
+// each, and the medians on the line below.
+inline bool report(const char *name, const Runs &ours, const char *reference, const Runs &theirs, double target)
+{
+    const bool ok = report(name, ours.best, reference, theirs.best, target);
+    std::printf("%-44s %9.2f ms   %-28s %9.2f ms   (medians)\n", "", ours.median, "", theirs.median);
+    return ok;
+}
+
 } // namespace wensi::bench

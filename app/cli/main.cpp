@@ -48,6 +48,10 @@ void Context::writeBytes(const QByteArray &bytes) const
 
 int main(int argc, char *argv[])
 {
+    // A lookup in the collection, as scripts run it over and over, starts
+    // at once: most of its time would otherwise be the program's start.
+    if (const int status = corpusGrepBeforeStart(argc, argv); status >= 0)
+        return status;
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -43,6 +43,10 @@ std::span<const Verb> fieldsVerbs();
 std::span<const Verb> assistVerbs();
 std::span<const Verb> worksVerbs();
 std::span<const Verb> corpusVerbs();
+// "corpus grep" run before the application object and the run directory's
+// preparation, which a lookup over the collection needs neither of; -1
+// when the arguments ask for the common road.
+int corpusGrepBeforeStart(int argc, char *argv[]);
 std::span<const Verb> packVerbs();
 std::span<const Verb> deskVerbs();
 

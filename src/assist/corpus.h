@@ -1,10 +1,14 @@
 #pragma once
 
+#include "corpusindex.h"
+
 #include "common/gbk.h"
 #include "common/rundir.h"
 
 #include <QByteArrayView>
 #include <QList>
+
+#include <memory>
 
 // The collection corpus: the author's own source texts, kept as plain GBK
 // files in category folders below "\db\caiji\". Choosing a category loads
@@ -38,9 +42,14 @@ public:
     const Gbk &buffer() const { return m_buffer; }
     const Gbk &activeCategory() const { return m_active; }
 
+    // The path of a corpus file of a category.
+    QString filePath(const Gbk &category, const Gbk &file) const;
+
 private:
     QString categoryFolder(const Gbk &category) const;
-    QString filePath(const Gbk &category, const Gbk &file) const;
+    // Puts "\r\n" and the text of the file at used; returns the end of what
+    // the buffer holds now.
+    qsizetype appendAt(const QString &path, qsizetype used);
 
     RunDir m_runDir;
     Gbk m_buffer;
@@ -50,6 +59,33 @@ private:
 // The text of a corpus file as read: up to its first zero byte, so a file
 // in UTF-16 contributes next to nothing.
 Gbk corpusText(const QByteArray &content);
+
+// A corpus file opened for reading as any data file is: a link is followed,
+// and only a regular file within the read limit is opened (a device, a pipe
+// or a folder never is). fd is -1 when the file is left out.
+struct CorpusFile
+{
+    explicit CorpusFile(const QString &path);
+    ~CorpusFile();
+    CorpusFile(const CorpusFile &) = delete;
+    CorpusFile &operator=(const CorpusFile &) = delete;
+
+    // Reads the file into room, up to its size at opening or the size of
+    // room; returns the number of bytes read.
+    qsizetype readInto(char *room, qsizetype roomSize) const;
+
+    int fd = -1;
+    qsizetype size = 0;
+};
+
+// The line filter's core over any text that starts a line (a mapped file,
+// one line of a buffer): the lines from at on that hold the key on whole
+// characters, each handed to sink with its line end, at most maxLines of
+// them. at moves past the last line handed on, or to the end of the text;
+// returns how many lines were handed on.
+using LineSink = void (*)(void *context, QByteArrayView line);
+qsizetype scanLines(QByteArrayView text, QByteArrayView key, qsizetype &at, qsizetype maxLines, LineSink sink,
+                    void *context);
 
 // The lookup key: the last 2 * length bytes of the text before the caret
 // (all of it when it is shorter); empty for a length of 0 or less.
@@ -65,7 +101,9 @@ class LineScan
 {
 public:
     LineScan() = default;
-    LineScan(Gbk source, Gbk key);
+    // With an index of source, the lines are found through the index where
+    // the key allows it; the lines and their order are the same.
+    LineScan(Gbk source, Gbk key, std::shared_ptr<const CorpusIndex> index = {});
 
     // Appends up to maxLines further matching lines to out; returns how many
     // it appended. Scans no further than the last line it appends.
@@ -74,7 +112,9 @@ public:
     // copied: a list of megabytes costs no more than finding it. The views
     // hold as long as the source they were found in.
     qsizetype next(QList<QByteArrayView> &out, qsizetype maxLines);
-    bool atEnd() const { return m_at >= m_source.size() || m_key.isEmpty(); }
+    bool atEnd() const;
+    // Whether the lines come through an index.
+    bool usesIndex() const { return m_index != nullptr; }
 
     // Every remaining line at once.
     Gbk rest();
@@ -87,6 +127,10 @@ private:
     Gbk m_source;
     Gbk m_key;
     qsizetype m_at = 0; // a line start: where the scan goes on
+    // Through an index: the candidate lines still to judge.
+    std::shared_ptr<const CorpusIndex> m_index;
+    CorpusIndex::Candidates m_candidates;
+    bool m_indexDone = false;
 };
 
 } // namespace wensi::assist

@@ -1,6 +1,7 @@
 #include "generator.h"
 
 #include "expression.h"
+#include "runfiles.h"
 #include "tagsources.h"
 #include "templatepack.h"
 
@@ -41,7 +42,7 @@ QList<Gbk> findBlockTags(const Gbk &text, int nn)
     return findDelimited(text, kBlockOpen + number + kBlockClose, '-' + kBlockClose);
 }
 
-bool blockStep(const RunDir &runDir, const Gbk &pack, int nn, Gbk &w, Gbk &blockSource, WorkingLists *lists,
+bool blockStep(RunFiles &files, const Gbk &pack, int nn, Gbk &w, Gbk &blockSource, WorkingLists *lists,
                qsizetype maxSize)
 {
     const QList<Gbk> tags = findBlockTags(blockSource, nn);
@@ -66,7 +67,7 @@ bool blockStep(const RunDir &runDir, const Gbk &pack, int nn, Gbk &w, Gbk &block
             hints.insert(tag, w.size());
             continue;
         }
-        const Gbk text = isSafeName(tag) ? readCached(runDir.path(blockFolder(pack) + tag + ".txt")).value_or(Gbk())
+        const Gbk text = isSafeName(tag) ? files.read(blockFolder(pack) + tag + ".txt").value_or(Gbk())
                                          : Gbk();
         if (w.size() - tag.size() + text.size() > maxSize) {
             blockSource = w;
@@ -98,6 +99,9 @@ RunResult generate(const RunDir &runDir, const Gbk &expandedTemplate, const RunO
     passOptions.mode = options.mode;
     passOptions.keepsUsedValues = true;
     passOptions.maxSize = maxSize;
+    // One version of every list, data and block file for the whole run.
+    RunFiles files(runDir);
+    passOptions.files = &files;
     if (options.lists)
         passOptions.listTags = [lists = options.lists](const QList<Gbk> &tags) { lists->listTags(tags); };
     RunResult result;
@@ -109,7 +113,7 @@ RunResult generate(const RunDir &runDir, const Gbk &expandedTemplate, const RunO
 
     // All computed expressions of the run share one budget of script time.
     const ExpressionEvaluator::RunBudget scriptBudget(ExpressionEvaluator::shared());
-    VariableSteps steps(runDir, options.pack, options.lists, maxSize);
+    VariableSteps steps(files, options.pack, options.lists, maxSize);
     Gbk w = expandedTemplate;
     Gbk blocks = expandedTemplate;
     pass(w);
@@ -117,7 +121,7 @@ RunResult generate(const RunDir &runDir, const Gbk &expandedTemplate, const RunO
     pass(w);
     steps.variable(1, w, expandedTemplate, options.mode == OrderMode::Same);
     pass(w);
-    bool blocksFit = blockStep(runDir, options.pack, 1, w, blocks, options.lists, maxSize);
+    bool blocksFit = blockStep(files, options.pack, 1, w, blocks, options.lists, maxSize);
     progress(20);
     for (int nn = 2; nn <= kVariables; ++nn) {
         const Gbk snapshot = w;
@@ -126,7 +130,7 @@ RunResult generate(const RunDir &runDir, const Gbk &expandedTemplate, const RunO
         // Once a block would make the text too long, no later block is
         // inserted: their files would only make it longer.
         if (blocksFit)
-            blocksFit = blockStep(runDir, options.pack, nn, w, blocks, options.lists, maxSize);
+            blocksFit = blockStep(files, options.pack, nn, w, blocks, options.lists, maxSize);
         else if (options.lists)
             options.lists->listTags({});
         if (const int position = progressAfterBlock(nn))

@@ -44,7 +44,7 @@ QList<Gbk> findBlockTags(const Gbk &text, int nn);
 // Block step nn: the block tags found in blockSource, each replaced at its
 // first occurrence in w by its block file; blockSource becomes w. False
 // when a block would have made w longer than maxSize: the step stops there.
-bool blockStep(const RunDir &runDir, const Gbk &pack, int nn, Gbk &w, Gbk &blockSource, WorkingLists *lists,
+bool blockStep(RunFiles &files, const Gbk &pack, int nn, Gbk &w, Gbk &blockSource, WorkingLists *lists,
                qsizetype maxSize);
 
 // The run from the category-expanded template on (an empty template is the

@@ -1,5 +1,6 @@
 #include "tagpass.h"
 
+#include "runfiles.h"
 #include "tagreplacer.h"
 #include "tagscan.h"
 #include "tagsources.h"
@@ -37,7 +38,7 @@ Gbk usedKey(const Gbk &value)
 }
 
 // Every value the tag could give, for a 乱序 draw that ran out of luck.
-QList<Gbk> allValues(const RunDir &runDir, const Gbk &tag, const Gbk &listFolder)
+QList<Gbk> allValues(RunFiles &files, const Gbk &tag, const Gbk &listFolder)
 {
     QList<Gbk> values;
     if (kindOf(tag) == TagKind::DigitRange) {
@@ -47,23 +48,17 @@ QList<Gbk> allValues(const RunDir &runDir, const Gbk &tag, const Gbk &listFolder
             values.append(Gbk::number(d));
         return values;
     }
-    if (!isSafeName(tag))
-        return values;
-    const Gbk content = readCached(runDir.path(listFolder + tag + ".m")).value_or(Gbk());
-    const qint64 n = std::min<qint64>(listCount(content, tag), 100000);
-    for (qint64 k = 1; k <= n; ++k)
-        values.append(listValue(content, tag, k));
-    return values;
+    return files.listValues(listFolder, tag, 100000);
 }
 
-Gbk distinctValue(const RunDir &runDir, const Gbk &tag, const Gbk &listFolder, QSet<Gbk> &used)
+Gbk distinctValue(RunFiles &files, const Gbk &tag, const Gbk &listFolder, QSet<Gbk> &used)
 {
-    Gbk v = tagValue(runDir, tag, listFolder);
+    Gbk v = tagValue(files, tag, listFolder);
     for (int draw = 1; draw < kMaxDistinctDraws && !v.isEmpty() && used.contains(usedKey(v)); ++draw)
-        v = tagValue(runDir, tag, listFolder);
+        v = tagValue(files, tag, listFolder);
     if (!v.isEmpty() && used.contains(usedKey(v))) {
         QList<Gbk> fresh;
-        for (const Gbk &candidate : allValues(runDir, tag, listFolder)) {
+        for (const Gbk &candidate : allValues(files, tag, listFolder)) {
             if (!candidate.isEmpty() && !used.contains(usedKey(candidate)))
                 fresh.append(candidate);
         }
@@ -121,6 +116,18 @@ Gbk tagValue(const RunDir &runDir, const Gbk &tag, const Gbk &listFolder)
     return {};
 }
 
+Gbk tagValue(RunFiles &files, const Gbk &tag, const Gbk &listFolder)
+{
+    switch (kindOf(tag)) {
+    case TagKind::DataFile:
+        return files.dataFilePick(tag);
+    case TagKind::List:
+        return files.listPick(listFolder, tag);
+    default:
+        return tagValue(files.runDir(), tag, listFolder);
+    }
+}
+
 Gbk tagPass(const RunDir &runDir, const Gbk &text, const TagPassOptions &options, std::optional<Gbk> *stoppedAt)
 {
     const QList<Gbk> tags = findTags(text, kTagMarker);
@@ -129,14 +136,16 @@ Gbk tagPass(const RunDir &runDir, const Gbk &text, const TagPassOptions &options
     const bool distinct = options.mode == OrderMode::Distinct && options.keepsUsedValues;
     const qsizetype maxSize = sizeLimit(text, options.maxSize);
     QSet<Gbk> used;
+    std::optional<RunFiles> ownFiles;
+    RunFiles &files = options.files ? *options.files : ownFiles.emplace(runDir);
     TagReplacer replacer(text, kTagMarker, tags);
     EventPacer events;
     for (const Gbk &tag : tags) {
         events.beforeStep();
         const TagKind kind = kindOf(tag);
         const bool takesPart = kind == TagKind::DigitRange || kind == TagKind::List;
-        const Gbk value = distinct && takesPart ? distinctValue(runDir, tag, options.listFolder, used)
-                                                : tagValue(runDir, tag, options.listFolder);
+        const Gbk value = distinct && takesPart ? distinctValue(files, tag, options.listFolder, used)
+                                                : tagValue(files, tag, options.listFolder);
         if (!replacer.replace(tag, value, options.mode == OrderMode::Same, maxSize)) {
             if (stoppedAt)
                 *stoppedAt = tag;
@@ -155,6 +164,9 @@ Expansion tagPasses(const RunDir &runDir, const Gbk &text, const TagPassOptions 
 {
     TagPassOptions bounded = options;
     bounded.maxSize = sizeLimit(text, options.maxSize);
+    std::optional<RunFiles> ownFiles;
+    if (!bounded.files)
+        bounded.files = &ownFiles.emplace(runDir);
     const int count = std::clamp(passes, 0, kMaxPasses);
     Expansion expansion;
     expansion.text = text;
@@ -193,13 +205,14 @@ Gbk categoryExpansion(const RunDir &runDir, const Gbk &templateText, const Categ
     const qsizetype maxSize = sizeLimit(templateText, options.maxSize);
     const int depth = std::clamp(options.depth, 0, kMaxCategoryDepth);
     EventPacer events;
+    RunFiles files(runDir);
     for (int level = 0; level < depth; ++level) {
         letPendingEventsRun();
         const QList<Gbk> tags = findTags(text, kCategoryMarker);
         TagReplacer replacer(text, kCategoryMarker, tags);
         for (const Gbk &tag : tags) {
             events.beforeStep();
-            if (!replacer.replace(tag, listPick(runDir, options.categoryFolder, tag), options.sameOrder, maxSize)) {
+            if (!replacer.replace(tag, files.listPick(options.categoryFolder, tag), options.sameOrder, maxSize)) {
                 if (stoppedAt)
                     *stoppedAt = tag;
                 return text;

@@ -14,6 +14,8 @@
 // expansion of a template ("#...-#"), level by level.
 namespace wensi::templates {
 
+class RunFiles;
+
 // How a replacement treats the other occurrences of the same tag.
 enum class OrderMode {
     Same,     // 同序: every occurrence of the tag gets the value
@@ -58,10 +60,15 @@ struct TagPassOptions
     // kMaxGrowth. tagPasses measures from the text the first pass starts
     // from.
     qsizetype maxSize = 0;
+    // The files of the run the pass belongs to; null: the pass (or the run
+    // of passes) is a run of its own.
+    RunFiles *files = nullptr;
 };
 
-// One value of a tag by its kind, without the 乱序 bookkeeping.
+// One value of a tag by its kind, without the 乱序 bookkeeping: each list
+// or data file looked up on disk, or as the run first saw it.
 Gbk tagValue(const RunDir &runDir, const Gbk &tag, const Gbk &listFolder);
+Gbk tagValue(RunFiles &files, const Gbk &tag, const Gbk &listFolder);
 
 // One pass over text. Tags are found in the text as it is at the start and
 // replaced in the text as it changes, so a tag that a value brings in is

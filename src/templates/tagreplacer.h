@@ -12,16 +12,20 @@ namespace wensi::templates {
 class SegmentChain;
 class TagEndings;
 
-// Carries out the replacements of one tag pass (or one category level) over
-// a snapshot of the text: replace(tag, value, all) replaces the first
-// occurrence of the tag still present in the text, or every occurrence from
-// left to right without overlap when all is set, exactly as a replacement in
-// the whole text would, step after step.
+// Carries out the replacements of one tag pass (or one category level, or
+// the references of a variable step) over a snapshot of the text:
+// replace(tag, value, all) replaces the first occurrence of the tag still
+// present in the text, or every occurrence from left to right without
+// overlap when all is set, exactly as a replacement in the whole text would,
+// step after step. Tags begin with the marker and end with "-" + marker,
+// which they hold nowhere else; occurrences are byte strings (the callers'
+// markers begin no multi-byte character, or they make sure of it).
 //
 // The text is never rewritten whole, so a pass costs time in proportion to
 // the text and the values it inserts. While no value holds a marker and no
 // replacement is for every occurrence, each tag is met in place in the
-// snapshot and the result is copied once, front to back. Otherwise the text
+// snapshot and the result is copied once, front to back (tags asked for in
+// the order of the text, as a pass asks for them). Otherwise the text
 // becomes a chain of segments cut between the two bytes of every closing
 // pair ("-&"): a tag holds its closing pair at its end only, so an
 // occurrence always ends at such a cut, each segment knows the tags that can
@@ -31,9 +35,14 @@ class TagEndings;
 class TagReplacer
 {
 public:
+    // How the tags will be asked for.
+    enum class Order {
+        OfText, // each tag's first occurrence in the snapshot after the last
+        Any,
+    };
     // tags: the tags that will be asked for (those found in the snapshot).
     // The snapshot must outlive the replacer.
-    TagReplacer(const Gbk &snapshot, char marker, const QList<Gbk> &tags);
+    TagReplacer(const Gbk &snapshot, char marker, const QList<Gbk> &tags, Order order = Order::OfText);
     ~TagReplacer();
     TagReplacer(const TagReplacer &) = delete;
     TagReplacer &operator=(const TagReplacer &) = delete;
@@ -42,6 +51,8 @@ public:
     // text longer than maxSize bytes. A tag that does not occur changes
     // nothing; a tag that was not among the tags given may be missed.
     bool replace(const Gbk &tag, const Gbk &value, bool all, qsizetype maxSize);
+    // Whether the tag (one of those given) occurs in the text now.
+    bool occurs(const Gbk &tag);
 
     // The length of the text now.
     qsizetype size() const;

@@ -11,8 +11,10 @@
 // after the tag with the count "s" and the values "1" to "n") and data files
 // (".bd", one value a line, below "\moban\data\").
 //
-// Every pick looks at the file on disk: a file edited between two picks is
-// read anew, since the cache below is keyed by modification time and size.
+// The picks here look at the file on disk each time: a file edited between
+// two picks is read anew, since the shared cache (filecache.h) is keyed by
+// modification time and size. A run draws through RunFiles (runfiles.h)
+// instead, which looks each file up once for the whole run.
 namespace wensi::templates {
 
 // The list folders of the callers, relative to the run directory.

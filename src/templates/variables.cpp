@@ -1,7 +1,10 @@
 #include "variables.h"
 
 #include "expression.h"
+#include "references.h"
 #include "replaceinorder.h"
+#include "runfiles.h"
+#include "tagreplacer.h"
 #include "tagsources.h"
 #include "templatepack.h"
 
@@ -11,7 +14,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace wensi::templates {
 
@@ -34,6 +39,32 @@ void eventsBeforeStep()
 Gbk nn2(int nn)
 {
     return Gbk::number(nn).rightJustified(2, '0');
+}
+
+// "=" + m + "-%", the end of a reference, for m from 1 to 25.
+const Gbk &referenceEnd(int m)
+{
+    static const QList<Gbk> ends = [] {
+        QList<Gbk> made;
+        for (int i = 0; i <= kReferences; ++i)
+            made.append('=' + Gbk::number(i) + "-%");
+        return made;
+    }();
+    return ends[m];
+}
+
+// Whether the replacements of every occurrence at once (同序) can be made
+// on bytes: no "@" in w begins inside a character, and no value brings an
+// "@" in or leaves a character open at its end. A tag that begins with "@"
+// then occurs, at any step, only where a search on whole characters finds
+// it.
+bool everyAsBytes(const Gbk &w, const QList<FirstReplacement> &replacements)
+{
+    for (const FirstReplacement &r : replacements) {
+        if (r.value.contains('@') || !endsOnWholeCharacter(r.value))
+            return false;
+    }
+    return std::count(w.cbegin(), w.cend(), '@') == occurrences(w, "@");
 }
 
 } // namespace
@@ -62,9 +93,10 @@ qsizetype occurrences(const Gbk &text, const Gbk &needle)
     return text::findAll(text, needle).size();
 }
 
-QList<Gbk> wordList(const RunDir &runDir, const Gbk &causeFolder, const Gbk &list)
+namespace {
+
+QList<Gbk> wordsOf(const Gbk &content, const Gbk &list)
 {
-    const Gbk content = readCached(runDir.path(causeFolder + list + ".m")).value_or(Gbk());
     const qint64 n = std::min(listCount(content, list), kMaxWords);
     QList<Gbk> words;
     for (qint64 k = 1; k <= n; ++k) {
@@ -73,6 +105,18 @@ QList<Gbk> wordList(const RunDir &runDir, const Gbk &causeFolder, const Gbk &lis
             words.append(word);
     }
     return words;
+}
+
+} // namespace
+
+QList<Gbk> wordList(const RunDir &runDir, const Gbk &causeFolder, const Gbk &list)
+{
+    return wordsOf(readCached(runDir.path(causeFolder + list + ".m")).value_or(Gbk()), list);
+}
+
+QList<Gbk> wordList(RunFiles &files, const Gbk &causeFolder, const Gbk &list)
+{
+    return wordsOf(files.read(causeFolder + list + ".m").value_or(Gbk()), list);
 }
 
 Gbk addToCounter(const Gbk &c, const Gbk &step)
@@ -88,8 +132,8 @@ Gbk addToCounter(const Gbk &c, const Gbk &step)
     return Gbk::number(sum, 'g', 15);
 }
 
-VariableSteps::VariableSteps(const RunDir &runDir, const Gbk &pack, WorkingLists *lists, qsizetype maxSize)
-    : m_runDir(runDir)
+VariableSteps::VariableSteps(RunFiles &files, const Gbk &pack, WorkingLists *lists, qsizetype maxSize)
+    : m_files(files)
     , m_cause(causeFolder(pack))
     , m_results(resultsFolder(pack))
     , m_lists(lists)
@@ -101,7 +145,7 @@ VariableSteps::~VariableSteps() = default;
 
 Gbk VariableSteps::pick(const Gbk &folder, const Gbk &name) const
 {
-    return listPick(m_runDir, folder, name);
+    return m_files.listPick(folder, name);
 }
 
 void VariableSteps::replace(Gbk &w, const Gbk &needle, const Gbk &value, bool all)
@@ -137,39 +181,29 @@ void VariableSteps::replaceInOrder(Gbk &w, const Gbk &open, const QList<FirstRep
         replace(w, r.needle, r.value);
 }
 
-void VariableSteps::replaceEach(Gbk &w, qsizetype n, const Gbk &needle, const Gbk &value, bool all)
+void VariableSteps::replaceEvery(Gbk &w, const Gbk &open, const QList<FirstReplacement> &replacements)
 {
-    // Many places of one reference: one pass instead of a search from the
-    // start for each. Once a run has been stopped, each reference is
-    // replaced once, as below.
-    if (!all && n > 1 && !m_stopped) {
-        replaceInOrder(w, needle, QList<FirstReplacement>(n, {needle, value}));
+    if (replacements.isEmpty())
+        return;
+    if (!everyAsBytes(w, replacements)) {
+        for (const FirstReplacement &r : replacements)
+            replace(w, r.needle, r.value, true);
         return;
     }
-    for (qsizetype i = 0; i < n; ++i) {
-        replace(w, needle, value, all);
-        // Nothing left to replace: the later rounds would find nothing. A
-        // value that holds the reference itself keeps it in the text, and
-        // each round (every occurrence at once under the same order)
-        // replaces it again.
-        if (m_stopped || text::find(w, needle) < 0)
-            break;
+    // Tags begin with the open ("@" + NN) and end with "-@", as the marker
+    // and closing pair of the replacer; one pass instead of one for each.
+    Q_ASSERT(open.startsWith('@'));
+    const Gbk base = w;
+    QList<Gbk> tags;
+    tags.reserve(replacements.size());
+    for (const FirstReplacement &r : replacements)
+        tags.append(r.needle);
+    TagReplacer replacer(base, '@', tags, TagReplacer::Order::Any);
+    for (const FirstReplacement &r : replacements) {
+        if (!replacer.replace(r.needle, r.value, true, m_maxSize))
+            m_stopped = true;
     }
-}
-
-void VariableSteps::removeLeftovers(Gbk &w, const Gbk &snapshot, const Gbk &open, const Gbk &close, bool all)
-{
-    const QList<Gbk> leftovers = findDelimited(snapshot, open, close);
-    if (all) {
-        for (const Gbk &leftover : leftovers)
-            replace(w, leftover, {}, all);
-        return;
-    }
-    QList<FirstReplacement> removals;
-    removals.reserve(leftovers.size());
-    for (const Gbk &leftover : leftovers)
-        removals.append({leftover, {}});
-    replaceInOrder(w, open, removals);
+    w = replacer.result();
 }
 
 void VariableSteps::listTags(const QList<Gbk> &tags) const
@@ -202,31 +236,37 @@ void VariableSteps::variable(int nn, Gbk &w, const Gbk &snapshot, bool all)
         eventsBeforeStep();
         values.append(pick(m_cause, tag));
         appendValue(values.back());
-        if (all)
-            replace(w, tag, values.back(), all);
-        else
-            replacements.append({tag, values.back()});
+        replacements.append({tag, values.back()});
     }
-    replaceInOrder(w, '@' + number, replacements);
+    if (all)
+        replaceEvery(w, '@' + number, replacements);
+    else
+        replaceInOrder(w, '@' + number, replacements);
     if (tags.isEmpty())
         return;
     const Gbk prefix = '%' + number + '%';
     // A snapshot without the prefix holds no reference: the picks are made
     // all the same, so that a seeded run draws the same numbers either way.
-    const bool hasReferences = text::find(snapshot, prefix) >= 0;
-    const QHash<Gbk, qsizetype> counts = hasReferences ? countReferences(snapshot, prefix) : QHash<Gbk, qsizetype>();
+    std::optional<StepReferences> references;
+    if (text::find(snapshot, prefix) >= 0)
+        references.emplace(w, snapshot, prefix, m_maxSize, &m_stopped);
+    Gbk key = prefix;
     for (qsizetype k = 1; k <= values.size(); ++k) {
         eventsBeforeStep();
         for (int m = 1; m <= kReferences; ++m) {
-            const Gbk mk = '=' + Gbk::number(m) + "-%";
-            const Gbk value = pick(m_results, prefix + values[k - 1] + mk);
-            if (hasReferences) {
-                const Gbk reference = prefix + Gbk::number(k) + mk;
-                replaceEach(w, counts.value(reference), reference, value, all);
+            key.truncate(prefix.size());
+            key.append(values[k - 1]).append(referenceEnd(m));
+            const Gbk value = pick(m_results, key);
+            if (references) {
+                const Gbk reference = prefix + Gbk::number(k) + referenceEnd(m);
+                references->replaceEach(references->count(reference), reference, value, all);
             }
         }
     }
-    removeLeftovers(w, snapshot, prefix, "-%", all);
+    if (references) {
+        references->removeLeftovers(all);
+        w = references->result();
+    }
 }
 
 void VariableSteps::increment(Gbk &w)
@@ -248,23 +288,29 @@ void VariableSteps::increment(Gbk &w)
         return;
     const Gbk prefix = QByteArrayLiteral("%00%");
     Gbk counter = values.back();
-    const QHash<Gbk, qsizetype> counts = countReferences(snapshot, prefix);
+    StepReferences references(w, snapshot, prefix, m_maxSize, &m_stopped);
+    const bool hasReferences = references.any();
+    Gbk key = prefix;
     for (qsizetype k = 1; k <= values.size(); ++k) {
         for (int l = 1; l <= kReferences; ++l) {
-            const Gbk lk = '=' + Gbk::number(l) + "-%";
-            const Gbk drawn = pick(m_results, prefix + values[k - 1] + lk);
+            key.truncate(prefix.size());
+            key.append(values[k - 1]).append(referenceEnd(l));
+            const Gbk drawn = pick(m_results, key);
+            if (!hasReferences)
+                continue;
             const Gbk step = drawn.isEmpty() ? Gbk("1") : drawn;
-            const Gbk reference = prefix + Gbk::number(k) + lk;
-            const qsizetype count = counts.value(reference);
+            const Gbk reference = prefix + Gbk::number(k) + referenceEnd(l);
+            const qsizetype count = references.count(reference);
             for (qsizetype i = 0; i < count; ++i) {
                 counter = addToCounter(counter, step);
-                replace(w, reference, counter);
+                references.replaceFirst(reference, counter);
             }
         }
     }
     // Counter references that no tag serves (k beyond the tags, l beyond
     // 25) go as the leftovers of the other variables do.
-    removeLeftovers(w, snapshot, prefix, "-%");
+    references.removeLeftovers();
+    w = references.result();
 }
 
 void VariableSteps::computed(Gbk &w)
@@ -275,15 +321,17 @@ void VariableSteps::computed(Gbk &w)
     for (const Gbk &tag : tags)
         expressions.append(tag.mid(kComputedOpen.size(), tag.size() - kComputedOpen.size() - 2));
     listTags(expressions);
+    QList<FirstReplacement> replacements;
     for (qsizetype j = 0; j < tags.size(); ++j)
-        replace(w, tags[j], expressions[j]);
+        replacements.append({tags[j], expressions[j]});
+    replaceInOrder(w, kComputedOpen, replacements);
     if (tags.isEmpty())
         return;
     const Gbk prefix = '%' + kComputedOpen.mid(1) + '%';
-    const QHash<Gbk, qsizetype> counts = countReferences(snapshot, prefix);
+    StepReferences references(w, snapshot, prefix, m_maxSize, &m_stopped);
     for (qsizetype j = 1; j <= expressions.size(); ++j) {
         const Gbk reference = prefix + Gbk::number(j) + "=0-%";
-        replaceEach(w, counts.value(reference), reference, expressions[j - 1]);
+        references.replaceEach(references.count(reference), reference, expressions[j - 1]);
     }
     for (qsizetype k = 1; k <= expressions.size(); ++k) {
         // An expression that had to be stopped would only be stopped again,
@@ -291,8 +339,8 @@ void VariableSteps::computed(Gbk &w)
         // once.
         bool stoppedOnce = false;
         for (int l = 1; l <= kReferences; ++l) {
-            const Gbk reference = prefix + Gbk::number(k) + '=' + Gbk::number(l) + "-%";
-            const qsizetype count = counts.value(reference);
+            const Gbk reference = prefix + Gbk::number(k) + referenceEnd(l);
+            const qsizetype count = references.count(reference);
             if (count == 0)
                 continue;
             eventsBeforeStep();
@@ -302,16 +350,17 @@ void VariableSteps::computed(Gbk &w)
                 value = ExpressionEvaluator::shared().evaluate(expressions[k - 1], &outcome);
                 stoppedOnce = outcome == ExpressionEvaluator::Outcome::Stopped;
             }
-            replaceEach(w, count, reference, value);
+            references.replaceEach(count, reference, value);
         }
     }
-    removeLeftovers(w, snapshot, prefix, "-%");
+    references.removeLeftovers();
+    w = references.result();
 }
 
 void VariableSteps::dependent(Gbk &w)
 {
     const Gbk snapshot = w;
-    const QList<Gbk> words = wordList(m_runDir, m_cause, kDependentList);
+    const QList<Gbk> words = wordList(m_files, m_cause, kDependentList);
     listTags(words);
     clearValues();
     QList<Gbk> entries;
@@ -325,26 +374,32 @@ void VariableSteps::dependent(Gbk &w)
     if (entries.isEmpty())
         return;
     const Gbk prefix = '%' + kDependentList.mid(2, 4) + '%';
-    const bool hasReferences = text::find(snapshot, prefix) >= 0;
-    const QHash<Gbk, qsizetype> counts = hasReferences ? countReferences(snapshot, prefix) : QHash<Gbk, qsizetype>();
+    std::optional<StepReferences> references;
+    if (text::find(snapshot, prefix) >= 0)
+        references.emplace(w, snapshot, prefix, m_maxSize, &m_stopped);
+    Gbk key = prefix;
     for (qsizetype i = 1; i <= entries.size(); ++i) {
         eventsBeforeStep();
         for (int j = 1; j <= kReferences; ++j) {
-            const Gbk jk = '=' + Gbk::number(j) + "-%";
-            const Gbk value = pick(m_results, prefix + entries[i - 1] + jk);
-            if (hasReferences) {
-                const Gbk reference = prefix + Gbk::number(i) + jk;
-                replaceEach(w, counts.value(reference), reference, value);
+            key.truncate(prefix.size());
+            key.append(entries[i - 1]).append(referenceEnd(j));
+            const Gbk value = pick(m_results, key);
+            if (references) {
+                const Gbk reference = prefix + Gbk::number(i) + referenceEnd(j);
+                references->replaceEach(references->count(reference), reference, value);
             }
         }
     }
-    removeLeftovers(w, snapshot, prefix, "-%");
+    if (references) {
+        references->removeLeftovers();
+        w = references->result();
+    }
 }
 
 Gbk VariableSteps::substitution(Gbk &w)
 {
     const Gbk snapshot = w;
-    const QList<Gbk> words = wordList(m_runDir, m_cause, kSubstituteList);
+    const QList<Gbk> words = wordList(m_files, m_cause, kSubstituteList);
     listTags(words);
     const Gbk prefix = '%' + kSubstituteList.mid(2, 4) + '%';
     for (const Gbk &word : words) {

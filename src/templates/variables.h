@@ -15,6 +15,8 @@
 // first occurrence still present in the working text.
 namespace wensi::templates {
 
+class RunFiles;
+
 // Where a run shows what its current step found and drew: the hidden
 // working lists 执行变量列表框 (tags) and 执行因果变量列表框 (values).
 class WorkingLists
@@ -38,6 +40,7 @@ qsizetype occurrences(const Gbk &text, const Gbk &needle);
 // The words of a word list of the cause folder ("@0因变-@", "@0代变-@"):
 // keys 1 to s in order, empty words skipped.
 QList<Gbk> wordList(const RunDir &runDir, const Gbk &causeFolder, const Gbk &list);
+QList<Gbk> wordList(RunFiles &files, const Gbk &causeFolder, const Gbk &list);
 
 // c plus step as the counter does it: texts that are not numbers count as
 // 0, a whole result is written without a decimal point.
@@ -51,9 +54,9 @@ inline const Gbk kComputedOpen = QByteArrayLiteral("@\xca\xfd");             // 
 class VariableSteps
 {
 public:
-    // pack: the current pack; maxSize: the longest working text a step may
-    // make (a replacement beyond it is not made).
-    VariableSteps(const RunDir &runDir, const Gbk &pack, WorkingLists *lists, qsizetype maxSize);
+    // files: those of the run; pack: the current pack; maxSize: the longest
+    // working text a step may make (a replacement beyond it is not made).
+    VariableSteps(RunFiles &files, const Gbk &pack, WorkingLists *lists, qsizetype maxSize);
     ~VariableSteps();
 
     // Variable step NN (1..25). snapshot is the text the tags are found in
@@ -77,14 +80,14 @@ private:
     // Makes the replacements one after another, in one pass where that
     // gives the same text.
     void replaceInOrder(Gbk &w, const Gbk &open, const QList<FirstReplacement> &replacements);
-    // Replaces, in w, needle n times (its occurrences in the snapshot).
-    void replaceEach(Gbk &w, qsizetype n, const Gbk &needle, const Gbk &value, bool all = false);
-    void removeLeftovers(Gbk &w, const Gbk &snapshot, const Gbk &open, const Gbk &close, bool all = false);
+    // Every occurrence of each needle at once (同序), one needle after
+    // another; in one pass where that gives the same text.
+    void replaceEvery(Gbk &w, const Gbk &open, const QList<FirstReplacement> &replacements);
     void listTags(const QList<Gbk> &tags) const;
     void clearValues() const;
     void appendValue(const Gbk &value) const;
 
-    const RunDir &m_runDir;
+    RunFiles &m_files;
     const Gbk m_cause;
     const Gbk m_results;
     WorkingLists *m_lists;

@@ -36,6 +36,52 @@ bool present(const QByteArray &path)
     return ::lstat(path.constData(), &st) == 0;
 }
 
+// A chapter file with its name as the program's GBK text.
+struct Chapter
+{
+    native::NativeName name;
+    Gbk gbk;
+};
+
+// The ".txt" files of a folder in the order chapterFiles gives. The folder
+// is listed without letting pending events run first: the tree it fills
+// replaces the one on screen at once, and a repaint before would only show
+// the old one again.
+std::vector<Chapter> sortedChapters(const Gbk &folder)
+{
+    QList<native::NativeName> files = native::entries(nativePath(folder), native::EntryKind::Files, ".txt");
+    // Keys made once, each name converted once: a work of thousands of
+    // chapters sorts in a moment.
+    struct Keyed
+    {
+        std::u32string key;
+        QString shown;
+        Chapter chapter;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(files.size()));
+    for (native::NativeName &file : files) {
+        Gbk gbk = file.gbk();
+        QString shown = decode(gbk);
+        std::u32string key = natural::key(shown);
+        keyed.push_back({std::move(key), std::move(shown), {std::move(file), std::move(gbk)}});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (const int order = a.key.compare(b.key))
+            return order < 0;
+        if (const int order = a.shown.compare(b.shown))
+            return order < 0;
+        if (a.chapter.name.isUtf8() != b.chapter.name.isUtf8())
+            return a.chapter.name.isUtf8();
+        return a.chapter.name.bytes < b.chapter.name.bytes;
+    });
+    std::vector<Chapter> sorted;
+    sorted.reserve(keyed.size());
+    for (Keyed &k : keyed)
+        sorted.push_back(std::move(k.chapter));
+    return sorted;
+}
+
 } // namespace
 
 Gbk workFile(const Gbk &name)
@@ -100,47 +146,25 @@ Activation activate(const RunDir &runDir, const Gbk &name)
             return result;
         }
     }
-    result.listed = chapterFiles(result.folder);
-    result.chapters.reserve(result.listed.size());
-    for (const native::NativeName &chapter : std::as_const(result.listed)) {
+    std::vector<Chapter> chapters = sortedChapters(result.folder);
+    result.listed.reserve(qsizetype(chapters.size()));
+    result.chapters.reserve(qsizetype(chapters.size()));
+    for (Chapter &chapter : chapters) {
         fields::TreeRecord record;
-        record.caption = chapter.gbk();
-        record.value = chapter.isUtf8() ? 0 : kGbkNamedChapter;
-        result.chapters.append(record);
+        record.value = chapter.name.isUtf8() ? 0 : kGbkNamedChapter;
+        record.caption = std::move(chapter.gbk);
+        result.chapters.append(std::move(record));
+        result.listed.append(std::move(chapter.name));
     }
     return result;
 }
 
 QList<native::NativeName> chapterFiles(const Gbk &folder)
 {
-    QList<native::NativeName> files = listers::nativeFiles(nativePath(folder), kTxt);
-    // Keys made once: a work of thousands of chapters sorts in a moment.
-    struct Keyed
-    {
-        std::u32string key;
-        QString shown;
-        native::NativeName name;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(size_t(files.size()));
-    for (native::NativeName &file : files) {
-        QString shown = decode(file.gbk());
-        keyed.push_back({natural::key(shown), std::move(shown), std::move(file)});
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        if (const int order = a.shown.compare(b.shown))
-            return order < 0;
-        if (a.name.isUtf8() != b.name.isUtf8())
-            return a.name.isUtf8();
-        return a.name.bytes < b.name.bytes;
-    });
-    QList<native::NativeName> sorted;
-    sorted.reserve(files.size());
-    for (Keyed &k : keyed)
-        sorted.append(std::move(k.name));
-    return sorted;
+    QList<native::NativeName> names;
+    for (Chapter &chapter : sortedChapters(folder))
+        names.append(std::move(chapter.name));
+    return names;
 }
 
 std::optional<QString> chapterPath(const Gbk &folder, const Gbk &caption, bool gbkName)

@@ -1,10 +1,13 @@
 #include "assist/corpus.h"
+#include "assist/corpusgrep.h"
+#include "assist/corpusindex.h"
 
 #include "common/gbktext.h"
 #include "testrundir.h"
 
 #include "gbkliteral.h"
 
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <random>
@@ -28,7 +31,30 @@ private slots:
     void sameCategoryTwiceAndAFileByHand();
     void filesCutAtTheirFirstZeroByte();
     void missingThings();
+    void indexAgreesWithTheScan_data();
+    void indexAgreesWithTheScan();
+    void indexAgreesOnRandomTexts();
+    void indexOfAnotherTextIsNotUsed();
+    void indexBuildCanBeCancelled();
+    void grepOfACategoryListsWhatTheBufferLists_data();
+    void grepOfACategoryListsWhatTheBufferLists();
 };
+
+namespace {
+
+// Every line at once, as views, through the index or the scan.
+Gbk listed(const Gbk &source, const Gbk &key, std::shared_ptr<const CorpusIndex> index, bool *usedIndex = nullptr)
+{
+    LineScan scan(source, key, std::move(index));
+    if (usedIndex)
+        *usedIndex = scan.usesIndex();
+    Gbk out;
+    while (!scan.atEnd())
+        scan.next(out, 2);
+    return out;
+}
+
+} // namespace
 
 void TestCorpus::lineFilter_data()
 {
@@ -188,6 +214,135 @@ void TestCorpus::missingThings()
     // A file that cannot be read still adds its line break.
     corpus.appendFile("none", "gone");
     QCOMPARE(corpus.buffer(), QByteArray("\r\n"));
+}
+
+void TestCorpus::indexAgreesWithTheScan_data()
+{
+    QTest::addColumn<Gbk>("source");
+    QTest::addColumn<Gbk>("key");
+    QTest::addColumn<Gbk>("expected");
+    QTest::addColumn<bool>("indexed");
+    const Gbk text = g(u"\r\n海天空阔\r\n蛋担\r\n暗处\r\n乗\r\na\\b\r\n天\r\n空\r\n一天空\n末行天空");
+    QTest::newRow("one character, duplicates kept") << text << g(u"天") << g(u"海天空阔\r\n天\r\n一天空\n末行天空") << true;
+    QTest::newRow("two characters") << text << g(u"天空") << g(u"海天空阔\r\n一天空\n末行天空") << true;
+    // 暗 is B0 B5; 蛋担 is B5 B0 B5 A3: its bytes straddle the two characters.
+    QTest::newRow("trail-byte trap: 暗 inside 蛋担") << text << g(u"暗") << g(u"暗处\r\n") << true;
+    QTest::newRow("trail-byte trap: backslash inside 乗") << text << QByteArray("\\") << QByteArray("a\\b\r\n") << true;
+    QTest::newRow("key at the buffer's end") << text << g(u"末行天空") << g(u"末行天空") << true;
+    QTest::newRow("empty key") << text << Gbk() << Gbk() << false;
+    QTest::newRow("a key no line holds") << text << g(u"月") << Gbk() << true;
+    QTest::newRow("a key reaching into a line end") << text << g(u"天\r\n") << Gbk() << true;
+    QTest::newRow("a key that is half a character first") << text << (g(u"空").right(1) + g(u"阔")) << Gbk() << true;
+    // A lone high byte at the key's end may be the lead of a character in
+    // the text: the index goes by the units before it.
+    QTest::newRow("a lone lead byte at the key's end") << text << (g(u"一") + g(u"天").left(1)) << g(u"一天空\n") << true;
+    QTest::newRow("a lone lead byte alone: the scan")
+        << text << g(u"天").left(1) << g(u"海天空阔\r\n天\r\n一天空\n末行天空") << false;
+    QTest::newRow("four-byte characters") << g(u"\r\n\U00020000x\r\n\U00020001x\r\n")
+                                          << g(u"\U00020001") << g(u"\U00020001x\r\n") << true;
+    QTest::newRow("ASCII and a lone carriage return")
+        << QByteArray("\r\nab\rc\r\nabc\r\n") << QByteArray("b\r") << QByteArray("ab\rc\r\n") << true;
+}
+
+// The index finds the same lines as the scan, in the same order.
+void TestCorpus::indexAgreesWithTheScan()
+{
+    QFETCH(Gbk, source);
+    QFETCH(Gbk, key);
+    QFETCH(Gbk, expected);
+    QFETCH(bool, indexed);
+    QCOMPARE(LineScan(source, key).rest(), expected);
+    const auto index = CorpusIndex::build(source);
+    QVERIFY(index);
+    bool used = false;
+    QCOMPARE(listed(source, key, index, &used), expected);
+    QCOMPARE(used, indexed);
+    QVERIFY(index->memoryBytes() > 0);
+}
+
+void TestCorpus::indexAgreesOnRandomTexts()
+{
+    const QList<Gbk> pieces = {g(u"蛋"), g(u"担"), g(u"暗"), g(u"乗"), QByteArray("\\"), QByteArray("\r\n"),
+                               QByteArray("\n"), g(u"天"), QByteArray("a"), QByteArray("\r"), QByteArray("\x81\x30"),
+                               QByteArray("\xfe"), g(u"\U00020000")};
+    const QList<Gbk> keys = {g(u"暗"), QByteArray("\\"), g(u"天暗"), QByteArray("a"), g(u"担暗"), "a" + g(u"暗"),
+                             g(u"乗") + "a", QByteArray("\xb5"), QByteArray("a\x81\x30"), g(u"\U00020000"),
+                             QByteArray("\xfe") + g(u"天"), QByteArray("a\r")};
+    std::mt19937 engine(11);
+    const auto between = [&engine](int a, int b) { return std::uniform_int_distribution<int>(a, b)(engine); };
+    for (int round = 0; round < 300; ++round) {
+        Gbk source;
+        const int length = between(0, 200);
+        for (int i = 0; i < length; ++i)
+            source += pieces.at(between(0, int(pieces.size()) - 1));
+        const auto index = CorpusIndex::build(source);
+        for (const Gbk &key : keys)
+            QCOMPARE(listed(source, key, index), LineScan(source, key).rest());
+    }
+}
+
+void TestCorpus::indexOfAnotherTextIsNotUsed()
+{
+    const Gbk first = g(u"\r\n天空\r\n");
+    Gbk second = first;
+    second.detach();
+    second[2] = 'x';
+    const auto index = CorpusIndex::build(first);
+    QVERIFY(index->isOf(first));
+    QVERIFY(!index->isOf(second));
+    bool used = true;
+    QCOMPARE(listed(second, g(u"空"), index, &used), LineScan(second, g(u"空")).rest());
+    QVERIFY(!used);
+}
+
+void TestCorpus::indexBuildCanBeCancelled()
+{
+    Gbk text;
+    for (int i = 0; i < 200000; ++i)
+        text += g(u"天空一二三\r\n");
+    std::atomic<bool> cancel{true};
+    std::atomic<int> progress{0};
+    QVERIFY(!CorpusIndex::build(text, &cancel, &progress));
+    cancel = false;
+    QVERIFY(CorpusIndex::build(text, &cancel, &progress));
+    QCOMPARE(progress.load(), CorpusIndex::kProgressEnd);
+}
+
+void TestCorpus::grepOfACategoryListsWhatTheBufferLists_data()
+{
+    QTest::addColumn<QList<Gbk>>("files");
+    QTest::addColumn<Gbk>("key");
+    QTest::newRow("a last line without a line end takes the next file's break")
+        << QList<Gbk>{g(u"天一\r\n天二"), g(u"天三")} << g(u"天");
+    QTest::newRow("a file ending in a carriage return") << QList<Gbk>{g(u"天一\r"), g(u"天二\n")} << g(u"天");
+    QTest::newRow("files cut at their first zero byte")
+        << QList<Gbk>{QByteArray("a\r\nab\0ab\r\n", 10), QByteArray("\0ab", 3), QByteArray("ab")} << QByteArray("b");
+    QTest::newRow("empty files") << QList<Gbk>{Gbk(), g(u"天"), Gbk()} << g(u"天");
+    QTest::newRow("whole characters") << QList<Gbk>{g(u"蛋担\r\n暗处")} << g(u"暗");
+    QTest::newRow("a file without any line end") << QList<Gbk>{g(u"天天天"), g(u"地天")} << g(u"天");
+    QTest::newRow("lines longer than the piece read at a time")
+        << QList<Gbk>{QByteArray(300000, 'a') + "b\r\n" + QByteArray(600000, 'b') + "\r\nab", QByteArray("b")}
+        << QByteArray("ab");
+}
+
+// The command-line lookup maps the files one by one; it must list what the
+// buffer of the loaded category lists.
+void TestCorpus::grepOfACategoryListsWhatTheBufferLists()
+{
+    QFETCH(QList<Gbk>, files);
+    QFETCH(Gbk, key);
+    TestRunDir dir;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        QVERIFY(dir.put(g(u"\\db\\caiji\\c\\") + QByteArray::number(i) + ".txt", files.at(i)));
+    // A folder where a file would be adds a line break only.
+    QVERIFY(dir.makeFolder(g(u"\\db\\caiji\\c\\0a.txt")));
+    Corpus corpus(dir.runDir());
+    corpus.loadCategory("c");
+    QTemporaryFile out;
+    QVERIFY(out.open());
+    QVERIFY(grepCategory(corpus, "c", key, int(out.handle())));
+    out.seek(0);
+    QCOMPARE(out.readAll(), LineScan(corpus.buffer(), key).rest());
 }
 
 QTEST_GUILESS_MAIN(TestCorpus)

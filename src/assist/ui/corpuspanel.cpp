@@ -1,5 +1,7 @@
 #include "corpuspanel.h"
 
+#include "corpusresults.h"
+
 #include "common/ui/dialogs.h"
 #include "common/ui/editorops.h"
 #include "common/ui/seams/auxiliarypanel.h"
@@ -12,14 +14,13 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
-#include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -36,7 +37,7 @@ const QString kUsageNote = QStringLiteral(
 
 // How much a batch of the fill may take before the events get their turn.
 constexpr qint64 kBatchMilliseconds = 8;
-constexpr qsizetype kBatchLines = 40;
+constexpr qsizetype kBatchLines = 200;
 // How far below what the box shows its list reaches, in screens of it: the
 // rest is listed as the author scrolls towards it.
 constexpr int kScreensAhead = 3;
@@ -71,11 +72,21 @@ CorpusPanel::CorpusPanel(Workbench &workbench, QObject *parent)
 {
     m_fill.setInterval(0);
     connect(&m_fill, &QTimer::timeout, this, &CorpusPanel::fillStep);
+    m_indexPoll.setInterval(40);
+    connect(&m_indexPoll, &QTimer::timeout, this, &CorpusPanel::pollIndex);
+    m_buildIndex = [](const Gbk &text, const std::atomic<bool> &cancel, std::atomic<int> &progress) {
+        return CorpusIndex::build(text, &cancel, &progress);
+    };
     if (QWidget *page = workbench.auxiliaryPage(AuxiliaryPanel::Collection))
         buildPage(page);
     if (QTextEdit *editor = workbench.editor())
         m_ownFollowing = connect(editor->document(), &QTextDocument::contentsChange, this, &CorpusPanel::editorChanged);
     workbench.provide<CollectionFollower>(this);
+}
+
+CorpusPanel::~CorpusPanel()
+{
+    stopIndex();
 }
 
 void CorpusPanel::buildPage(QWidget *page)
@@ -105,20 +116,33 @@ void CorpusPanel::buildPage(QWidget *page)
     m_openFolder = new QPushButton(QStringLiteral("打开素材文件夹"), page);
     m_openFolder->setObjectName(QStringLiteral("打开素材文件夹按钮"));
     m_openFolder->setGeometry(172, 82, 96, 26);
+    // Shown while the index of a loaded category is being built.
+    m_indexBar = new QProgressBar(page);
+    m_indexBar->setObjectName(QStringLiteral("采集索引进度条"));
+    m_indexBar->setRange(0, CorpusIndex::kProgressEnd);
+    m_indexBar->setTextVisible(false);
+    m_indexBar->setGeometry(172, 114, 96, 10);
+    m_indexBar->hide();
     m_advice = new QLabel(
         QStringLiteral("用户可以自行放置txt格式文档在软件目录\\db\\caiji\\下的分类目录中，注意大小，太大会导致卡顿"), page);
     m_advice->setObjectName(QStringLiteral("采集内容标签1"));
     m_advice->setWordWrap(true);
 
-    // A plain-text box lays out only the lines in view: the list may run to
-    // tens of thousands of lines, and a rich-text layout of all of them would
-    // cost seconds after each keystroke.
-    m_results = new QPlainTextEdit(page);
+    // A list view over rows of equal height lays out and draws only the rows
+    // in view: the list may run to hundreds of thousands of lines.
+    m_results = new QListView(page);
     m_results->setObjectName(QStringLiteral("监控采集框"));
+    m_results->setUniformItemSizes(true);
+    m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_model = new CorpusResults(m_results);
+    m_delegate = new SpacedLineDelegate(m_results);
+    m_results->setItemDelegate(m_delegate);
+    m_results->setModel(m_model);
     m_page = page;
     placeByWidth();
     page->installEventFilter(this);
-    m_results->setPlainText(kUsageNote);
+    m_model->showText(kUsageNote);
     m_preview = new QTextEdit(page);
     m_preview->setObjectName(QStringLiteral("监控采集预览框"));
     m_preview->setAcceptRichText(false);
@@ -160,8 +184,7 @@ void CorpusPanel::buildPage(QWidget *page)
     m_categoryViewport->installEventFilter(this);
     m_fileViewport = m_files->viewport();
     m_fileViewport->installEventFilter(this);
-    m_resultViewport = m_results->viewport();
-    m_resultViewport->installEventFilter(this);
+    connect(m_results, &QAbstractItemView::clicked, this, &CorpusPanel::showClickedLine);
     // Scrolling or a taller box asks for the lines still to be listed.
     connect(m_results->verticalScrollBar(), &QScrollBar::valueChanged, this, &CorpusPanel::resumeFill);
     connect(m_results->verticalScrollBar(), &QScrollBar::rangeChanged, this, &CorpusPanel::resumeFill);
@@ -192,10 +215,6 @@ bool CorpusPanel::eventFilter(QObject *watched, QEvent *event)
             m_categoryChosenByPress = false;
         else if (watched == m_fileViewport)
             m_fileChosenByPress = false;
-    } else if (watched == m_resultViewport && event->type() == QEvent::MouseButtonRelease
-               && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        // The press has put the caret on the clicked line.
-        showClickedLine();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -219,11 +238,13 @@ void CorpusPanel::loadCategory(int row)
 {
     if (row < 0 || row >= m_categories->count())
         return;
-    // A fill still running reads the buffer that is about to change.
-    m_fill.stop();
-    m_scan = LineScan();
     const Gbk category = encode(m_categories->item(row)->text());
+    const bool again = category == m_corpus.activeCategory();
+    if (!again)
+        beforeBufferChanges();
     const QList<Gbk> names = m_corpus.loadCategory(category);
+    if (!again)
+        startIndex();
     m_quiet = true;
     m_files->clear();
     for (const Gbk &name : names)
@@ -238,9 +259,76 @@ void CorpusPanel::appendFile(int row)
 {
     if (row < 0 || row >= m_files->count() || !m_categories->currentItem())
         return;
-    m_fill.stop();
-    m_scan = LineScan();
+    beforeBufferChanges();
     m_corpus.appendFile(encode(m_categories->currentItem()->text()), encode(m_files->item(row)->text()));
+    startIndex();
+}
+
+void CorpusPanel::beforeBufferChanges()
+{
+    // A fill still running reads the buffer that is about to change, and
+    // anything still holding it would make the change copy it whole.
+    m_fill.stop();
+    if (m_model)
+        m_model->keepRowsOnly();
+    stopIndex();
+    m_index.reset();
+}
+
+void CorpusPanel::startIndex()
+{
+    stopIndex();
+    m_index.reset();
+    if (m_corpus.buffer().isEmpty())
+        return;
+    m_cancelIndex = false;
+    m_indexProgress = 0;
+    m_indexDone = false;
+    m_builder = std::thread([this, text = m_corpus.buffer(), build = m_buildIndex] {
+        std::shared_ptr<const CorpusIndex> index = build(text, m_cancelIndex, m_indexProgress);
+        {
+            const std::lock_guard lock(m_builtMutex);
+            m_built = std::move(index);
+        }
+        m_indexDone = true;
+    });
+    if (m_indexBar) {
+        m_indexBar->setValue(0);
+        m_indexBar->show();
+    }
+    m_indexPoll.start();
+}
+
+void CorpusPanel::stopIndex()
+{
+    m_indexPoll.stop();
+    if (m_builder.joinable()) {
+        m_cancelIndex = true;
+        m_builder.join();
+    }
+    const std::lock_guard lock(m_builtMutex);
+    m_built.reset();
+    if (m_indexBar)
+        m_indexBar->hide();
+}
+
+void CorpusPanel::pollIndex()
+{
+    if (m_indexBar)
+        m_indexBar->setValue(m_indexProgress.load());
+    if (!m_indexDone)
+        return;
+    m_indexPoll.stop();
+    m_builder.join();
+    std::shared_ptr<const CorpusIndex> built;
+    {
+        const std::lock_guard lock(m_builtMutex);
+        built = std::move(m_built);
+    }
+    if (built && built->isOf(m_corpus.buffer()))
+        m_index = std::move(built);
+    if (m_indexBar)
+        m_indexBar->hide();
 }
 
 int CorpusPanel::keyLength() const
@@ -274,30 +362,35 @@ void CorpusPanel::followTyping(const Gbk &preceding)
         lookup(preceding);
 }
 
-void CorpusPanel::lookup(const Gbk &preceding)
+void CorpusPanel::lookup(const Gbk &preceding, Through through)
 {
     if (!m_results)
         return;
     m_fill.stop();
     const Gbk key = collectionKey(preceding, keyLength());
     m_keyLabel->setText(decode(key));
-    m_results->clear();
-    QTextCursor cursor(m_results->document());
-    cursor.setBlockFormat(m_blockFormat);
-    cursor.setBlockCharFormat(m_lineFormat);
-    m_scan = LineScan(m_corpus.buffer(), key);
-    QList<QByteArrayView> first;
-    m_scan.next(first, kFirstScreen);
-    appendResults(first);
+    // Through the index once it is ready; the scan until then.
+    m_model->start(LineScan(m_corpus.buffer(), key, through == Through::Scan ? nullptr : m_index));
+    m_model->fetch(kFirstScreen);
     resumeFill();
+}
+
+bool CorpusPanel::hasMore() const
+{
+    return m_model && m_model->canFetchMore({});
 }
 
 bool CorpusPanel::wantsMore() const
 {
-    if (!m_results || m_scan.atEnd())
+    if (!m_results || !hasMore())
         return false;
-    const QScrollBar *bar = m_results->verticalScrollBar();
-    return bar->maximum() - bar->value() < kScreensAhead * qMax(1, bar->pageStep());
+    // Rows are of equal height: the list should reach a few screens below
+    // the first row in view.
+    const int rowHeight = qMax(1, m_results->sizeHintForRow(0));
+    const int screen = qMax(1, m_results->viewport()->height() / rowHeight + 1);
+    const QModelIndex top = m_results->indexAt(QPoint(1, 1));
+    const int first = top.isValid() ? top.row() : 0;
+    return m_model->rowCount() - first < (kScreensAhead + 1) * screen;
 }
 
 void CorpusPanel::resumeFill()
@@ -308,45 +401,12 @@ void CorpusPanel::resumeFill()
 
 void CorpusPanel::fillStep()
 {
-    // Small batches until the time is up: putting lines into the box costs
-    // more than finding them, so each batch is listed before the next is
-    // looked for.
     QElapsedTimer clock;
     clock.start();
-    while (wantsMore() && clock.elapsed() < kBatchMilliseconds) {
-        QList<QByteArrayView> batch;
-        m_scan.next(batch, kBatchLines);
-        appendResults(batch);
-    }
+    while (wantsMore() && clock.elapsed() < kBatchMilliseconds)
+        m_model->fetch(kBatchLines);
     if (!wantsMore())
         m_fill.stop();
-    if (m_scan.atEnd())
-        m_scan = LineScan();
-}
-
-void CorpusPanel::appendResults(const QList<QByteArrayView> &lines)
-{
-    if (lines.isEmpty())
-        return;
-    // Each listed line becomes a paragraph of the box; its line end is the
-    // paragraph end. A line feed is never part of a character, so each line
-    // decodes on its own as it would within the whole.
-    QString text;
-    for (QByteArrayView line : lines) {
-        const bool ended = line.endsWith('\n');
-        if (ended)
-            line.chop(line.endsWith("\r\n") ? 2 : 1);
-        text += decode(Gbk::fromRawData(line.data(), line.size()));
-        if (ended)
-            text += u'\n';
-    }
-    // Appending must not scroll the box away from what the author reads.
-    QScrollBar *bar = m_results->verticalScrollBar();
-    const int scrolled = bar->value();
-    QTextCursor cursor(m_results->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text, m_lineFormat);
-    bar->setValue(scrolled);
 }
 
 void CorpusPanel::applySpacing()
@@ -355,25 +415,14 @@ void CorpusPanel::applySpacing()
         return;
     bool ok = false;
     const int points = m_spacing->text().toInt(&ok);
-    const qreal offset = ok ? points : 0;
-    // The characters are raised (or lowered) by the offset, and the lines
-    // move apart by as much, so that a raised line never runs into the one
-    // above it.
-    const qreal fontPoints = m_results->font().pointSizeF() > 0 ? m_results->font().pointSizeF() : 9;
-    m_lineFormat = QTextCharFormat();
-    m_lineFormat.setBaselineOffset(offset * 100 / fontPoints);
-    m_blockFormat = QTextBlockFormat();
-    const qreal pixels = std::abs(offset) * m_results->logicalDpiY() / 72.0;
-    m_blockFormat.setLineHeight(pixels, QTextBlockFormat::LineDistanceHeight);
-    QTextCursor all(m_results->document());
-    all.select(QTextCursor::Document);
-    all.mergeCharFormat(m_lineFormat);
-    all.mergeBlockFormat(m_blockFormat);
+    m_delegate->setSpacing(ok ? points : 0, m_results->logicalDpiY());
+    m_results->doItemsLayout();
+    m_results->viewport()->update();
 }
 
-void CorpusPanel::showClickedLine()
+void CorpusPanel::showClickedLine(const QModelIndex &index)
 {
-    m_preview->setPlainText(m_results->textCursor().block().text());
+    m_preview->setPlainText(m_model->lineText(index.row()));
 }
 
 void CorpusPanel::openFolder()

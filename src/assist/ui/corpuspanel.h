@@ -1,19 +1,26 @@
 #pragma once
 
 #include "assist/corpus.h"
+#include "assist/corpusindex.h"
 #include "common/ui/seams/typingfollowers.h"
 
 #include <QObject>
-#include <QTextBlockFormat>
-#include <QTextCharFormat>
+#include <QPointer>
+#include <QProgressBar>
 #include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListView;
+class QModelIndex;
 class QListWidget;
 class QPushButton;
-class QPlainTextEdit;
 class QTextEdit;
 
 namespace wensi {
@@ -21,6 +28,9 @@ class Workbench;
 }
 
 namespace wensi::assist {
+
+class CorpusResults;
+class SpacedLineDelegate;
 
 // The collection page "采集" of the auxiliary panel: the categories and
 // files below "\db\caiji\", the lookup that follows the typing while the
@@ -32,7 +42,13 @@ namespace wensi::assist {
 // below what the box shows; scrolling down lists more in the same way. So a
 // key found on every line of a large category costs a keystroke no more
 // than one found a few times. The next keystroke drops the lines its key
-// had still to list.
+// had still to list. The box is a list view over a model whose rows are
+// views into the buffer.
+//
+// Once a category is in the buffer, an index of it is built on a thread of
+// its own, its progress shown on the page; until it is ready the lookup
+// scans the buffer, and from then on goes through the index. Both list the
+// same lines in the same order.
 //
 // The typing monitor hands it the text before the caret at its step of the
 // pass (CollectionFollower); where no monitor runs, the panel follows the
@@ -42,6 +58,18 @@ class CorpusPanel : public QObject, public CollectionFollower
     Q_OBJECT
 public:
     CorpusPanel(Workbench &workbench, QObject *parent = nullptr);
+    ~CorpusPanel() override;
+
+    // How the index is built (on the builder's thread); tests hold it back.
+    using IndexBuilder = std::function<std::shared_ptr<const CorpusIndex>(const Gbk &text,
+                                                                          const std::atomic<bool> &cancel,
+                                                                          std::atomic<int> &progress)>;
+    void setIndexBuilder(IndexBuilder builder) { m_buildIndex = std::move(builder); }
+    // Whether the index of the buffer as it stands is ready.
+    bool hasIndex() const { return m_index != nullptr; }
+    // Whether an index is being built.
+    bool isIndexing() const { return m_builder.joinable(); }
+    const CorpusIndex *index() const { return m_index.get(); }
 
     // Start-up: fills the category list and highlights its first entry
     // without loading it; applies the display spacing.
@@ -50,11 +78,13 @@ public:
     // The operations behind the controls.
     void loadCategory(int row);
     void appendFile(int row);
-    // The collection key lookup for the text before the caret.
-    void lookup(const Gbk &preceding);
+    // The collection key lookup for the text before the caret, through the
+    // index once it is ready (or always by the scan, for comparison).
+    enum class Through { IndexWhenReady, Scan };
+    void lookup(const Gbk &preceding, Through through = Through::IndexWhenReady);
     void followTyping(const Gbk &preceding) override;
     void applySpacing();
-    void showClickedLine();
+    void showClickedLine(const QModelIndex &index);
     void openFolder();
 
     const Corpus &corpus() const { return m_corpus; }
@@ -63,7 +93,7 @@ public:
     bool isFilling() const { return m_fill.isActive(); }
     // Whether lines of the last lookup are left to list once the author
     // scrolls towards them.
-    bool hasMore() const { return !m_scan.atEnd(); }
+    bool hasMore() const;
 
     // The first batch of a lookup, listed in the keystroke's own event: more
     // lines than any box shows at once.
@@ -79,28 +109,42 @@ private:
     void fillStep();
     bool wantsMore() const;
     void resumeFill();
-    void appendResults(const QList<QByteArrayView> &lines);
     int keyLength() const;
+    // The buffer is about to change: the rows listed keep their text, and
+    // an index being built is given up.
+    void beforeBufferChanges();
+    void startIndex();
+    void stopIndex();
+    void pollIndex();
 
     Workbench &m_workbench;
     Corpus m_corpus;
-    LineScan m_scan;
+    CorpusResults *m_model = nullptr;
+    SpacedLineDelegate *m_delegate = nullptr;
     QTimer m_fill;
-    QTextCharFormat m_lineFormat;
-    QTextBlockFormat m_blockFormat;
+    IndexBuilder m_buildIndex;
+    std::shared_ptr<const CorpusIndex> m_index;
+    std::thread m_builder;
+    std::atomic<bool> m_cancelIndex{false};
+    std::atomic<int> m_indexProgress{0};
+    std::atomic<bool> m_indexDone{false};
+    std::mutex m_builtMutex;
+    std::shared_ptr<const CorpusIndex> m_built;
+    QTimer m_indexPoll;
+    // The page may go before the panel does.
+    QPointer<QProgressBar> m_indexBar;
     QListWidget *m_categories = nullptr;
     QListWidget *m_files = nullptr;
     QComboBox *m_keyLength = nullptr;
     QLabel *m_keyLabel = nullptr;
     QWidget *m_page = nullptr;
     QLabel *m_advice = nullptr;
-    QPlainTextEdit *m_results = nullptr;
+    QListView *m_results = nullptr;
     QTextEdit *m_preview = nullptr;
     QLineEdit *m_spacing = nullptr;
     QPushButton *m_openFolder = nullptr;
     QObject *m_categoryViewport = nullptr;
     QObject *m_fileViewport = nullptr;
-    QObject *m_resultViewport = nullptr;
     bool m_categoryChosenByPress = false;
     bool m_fileChosenByPress = false;
     bool m_quiet = false;

@@ -13,12 +13,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QListView>
+#include <QProgressBar>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
+
+#include <future>
 
 using namespace wensi;
 using namespace wensi::assist;
@@ -47,12 +48,20 @@ struct Page
     }
     QListWidget *categories() { return wb.control<QListWidget>(QStringLiteral("采集目录列表框")); }
     QListWidget *files() { return wb.control<QListWidget>(QStringLiteral("临时采集文件列表框")); }
-    QPlainTextEdit *results() { return wb.control<QPlainTextEdit>(QStringLiteral("监控采集框")); }
+    QListView *results() { return wb.control<QListView>(QStringLiteral("监控采集框")); }
+    QProgressBar *indexBar() { return wb.control<QProgressBar>(QStringLiteral("采集索引进度条")); }
+    int rows() { return results()->model()->rowCount(); }
     QTextEdit *preview() { return wb.control<QTextEdit>(QStringLiteral("监控采集预览框")); }
     QLabel *keyLabel() { return wb.control<QLabel>(QStringLiteral("采集内容标签")); }
     QComboBox *keyLength() { return wb.control<QComboBox>(QStringLiteral("取字框")); }
     QLineEdit *spacing() { return wb.control<QLineEdit>(QStringLiteral("采集间距框")); }
-    QString resultText() { return results()->toPlainText(); }
+    QString resultText()
+    {
+        QStringList texts;
+        for (int row = 0; row < rows(); ++row)
+            texts.append(results()->model()->index(row, 0).data().toString());
+        return texts.join(u'\n');
+    }
 
     static void click(QListWidget *list, int row)
     {
@@ -103,6 +112,7 @@ private slots:
     void longListFillsAsTheAuthorScrolls();
     void nextKeystrokeCancelsTheFill();
     void theMonitorTakesOver();
+    void scanAnswersWhileTheIndexBuilds();
 };
 
 void TestCorpusPanel::startsWithItsControls()
@@ -212,10 +222,11 @@ void TestCorpusPanel::clickedLineIsPreviewed()
     Page p({{g(u"山水\\a.txt"), g(u"天一\r\n天二\r\n天三")}});
     Page::click(p.categories(), 0);
     p.type(QStringLiteral("天"));
-    QPlainTextEdit *box = p.results();
-    const QTextBlock second = box->document()->findBlockByNumber(1);
-    const QRect line = box->cursorRect(QTextCursor(second));
-    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, line.center() + QPoint(4, 0));
+    QListView *box = p.results();
+    const QRect line = box->visualRect(box->model()->index(1, 0));
+    QTest::mouseClick(box->viewport(), Qt::RightButton, {}, line.center());
+    QCOMPARE(p.preview()->toPlainText(), QString());
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, line.center());
     QCOMPARE(p.preview()->toPlainText(), QStringLiteral("天二"));
 }
 
@@ -229,24 +240,57 @@ void TestCorpusPanel::spacing_data()
     QTest::newRow("negative lowers") << s(u"-3") << -1;
 }
 
+namespace {
+
+// The gaps above and below the ink of the first row of the box.
+std::pair<int, int> inkGaps(QListView *box)
+{
+    const QRect row = box->visualRect(box->model()->index(0, 0));
+    const QImage image = box->viewport()->grab().toImage();
+    const QRgb background = image.pixel(row.right() - 1, row.top());
+    int top = -1;
+    int bottom = -1;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x < row.right(); ++x) {
+            if (image.pixel(x, y) != background) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return {top - row.top(), row.bottom() - bottom};
+}
+
+} // namespace
+
+// The spacing widens the rows; a positive value raises the text in its row
+// (the gap below it grows), a negative one lowers it.
 void TestCorpusPanel::spacing()
 {
     QFETCH(QString, text);
     QFETCH(int, sign);
-    Page p({{g(u"山水\\a.txt"), g(u"天一\r\n天二")}});
+    Page p({{g(u"山水\\a.txt"), "Hx1\r\nHx2"}});
     Page::click(p.categories(), 0);
+    p.keyLength()->setCurrentText(QStringLiteral("1"));
+    p.type(QStringLiteral("x"));
+    QCOMPARE(p.rows(), 2);
+    p.spacing()->setText(QStringLiteral("0"));
+    const int plainHeight = p.results()->visualRect(p.results()->model()->index(0, 0)).height();
+    const auto [plainTop, plainBottom] = inkGaps(p.results());
+    QVERIFY(plainTop >= 0 && plainBottom >= 0);
     p.spacing()->setText(text);
-    const auto check = [&](const char *when) {
-        const QTextBlock block = p.results()->document()->firstBlock();
-        const qreal offset = block.begin().fragment().charFormat().baselineOffset();
-        QVERIFY2(sign == 0 ? offset == 0 : (sign > 0 ? offset > 0 : offset < 0), when);
-        const qreal gap = block.blockFormat().lineHeight();
-        QVERIFY2(sign == 0 ? gap == 0 : gap > 0, when);
-    };
-    check("on the usage note");
-    p.type(QStringLiteral("天"));
-    QCOMPARE(p.results()->document()->blockCount(), 2);
-    check("on listed lines");
+    const int height = p.results()->visualRect(p.results()->model()->index(0, 0)).height();
+    const auto [top, bottom] = inkGaps(p.results());
+    if (sign == 0) {
+        QCOMPARE(height, plainHeight);
+        QCOMPARE(top, plainTop);
+    } else {
+        QVERIFY(height > plainHeight);
+        QCOMPARE(top - plainTop > 0, sign < 0);
+        QCOMPARE(bottom - plainBottom > 0, sign > 0);
+    }
 }
 
 void TestCorpusPanel::opensTheCollectionRoot()
@@ -269,18 +313,23 @@ void TestCorpusPanel::longListFillsAsTheAuthorScrolls()
     p.type(QStringLiteral("天"));
     // The first screenful is there at once; a few screens more follow, and
     // the rest waits for the author to scroll down to it.
-    QCOMPARE(p.results()->document()->blockCount(), int(CorpusPanel::kFirstScreen) + 1);
+    QCOMPARE(p.rows(), int(CorpusPanel::kFirstScreen));
     QTRY_VERIFY(!p.panel->isFilling());
     QVERIFY(p.panel->hasMore());
-    QVERIFY(p.results()->document()->blockCount() < 1000);
+    const int filled = p.rows();
+    QVERIFY(filled >= int(CorpusPanel::kFirstScreen));
+    QVERIFY(filled < 1000);
+    // Events alone list nothing more.
+    QTest::qWait(20);
+    QCOMPARE(p.rows(), filled);
     QScrollBar *bar = p.results()->verticalScrollBar();
     for (int step = 0; step < 1000 && p.panel->hasMore(); ++step) {
         bar->setValue(bar->maximum());
         QTRY_VERIFY(!p.panel->isFilling());
     }
     // Every line, in the buffer's order, once.
-    QCOMPARE(p.resultText(), lines(expected) + u'\n');
-    QCOMPARE(p.results()->document()->blockCount(), 3001);
+    QCOMPARE(p.resultText(), lines(expected));
+    QCOMPARE(p.rows(), 3000);
 }
 
 void TestCorpusPanel::nextKeystrokeCancelsTheFill()
@@ -296,7 +345,7 @@ void TestCorpusPanel::nextKeystrokeCancelsTheFill()
     p.type(QStringLiteral("地"));
     QVERIFY(!p.panel->hasMore());
     QTest::qWait(0);
-    QCOMPARE(p.resultText(), QStringLiteral("地\n"));
+    QCOMPARE(p.resultText(), QStringLiteral("地"));
 }
 
 // Once the typing monitor hands the text over, the page no longer follows
@@ -308,14 +357,59 @@ void TestCorpusPanel::theMonitorTakesOver()
     auto *follower = p.wb.service<CollectionFollower>();
     QCOMPARE(follower, static_cast<CollectionFollower *>(p.panel.get()));
     p.type(QStringLiteral("天"));
-    QCOMPARE(p.resultText(), QStringLiteral("天一\n"));
+    QCOMPARE(p.resultText(), QStringLiteral("天一"));
     follower->followTyping(g(u"天"));
-    QCOMPARE(p.resultText(), QStringLiteral("天一\n"));
+    QCOMPARE(p.resultText(), QStringLiteral("天一"));
     p.type(QStringLiteral("空"));
     QCOMPARE(p.keyLabel()->text(), QStringLiteral("天"));
     follower->followTyping(g(u"天空"));
     QCOMPARE(p.keyLabel()->text(), QStringLiteral("空"));
     QCOMPARE(p.resultText(), QStringLiteral("空二"));
+}
+
+// The index is built on a thread of its own; meanwhile the lookup scans,
+// and the lines are the same either way. A file appended by hand makes the
+// index of the new buffer.
+void TestCorpusPanel::scanAnswersWhileTheIndexBuilds()
+{
+    Page p({{g(u"山水\\a.txt"), g(u"天空一\r\n蛋担\r\n暗处\r\n海天空")}, {g(u"山水\\b.txt"), g(u"天空二")}});
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    p.panel->setIndexBuilder([gate](const Gbk &text, const std::atomic<bool> &cancel, std::atomic<int> &progress) {
+        progress = 300;
+        while (gate.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+            if (cancel)
+                return std::shared_ptr<const CorpusIndex>();
+        }
+        return CorpusIndex::build(text, &cancel, &progress);
+    });
+    Page::click(p.categories(), 0);
+    QVERIFY(p.panel->isIndexing());
+    QTRY_COMPARE(p.indexBar()->value(), 300);
+    QVERIFY(p.indexBar()->isVisible());
+    p.keyLength()->setCurrentText(QStringLiteral("1"));
+    p.type(QStringLiteral("暗"));
+    QVERIFY(!p.panel->hasIndex());
+    QCOMPARE(p.resultText(), QStringLiteral("暗处"));
+    p.type(QStringLiteral("空"));
+    const QString scanned = p.resultText();
+    QCOMPARE(scanned, lines({u"天空一", u"海天空", u"天空二"}));
+
+    release.set_value();
+    QTRY_VERIFY(p.panel->hasIndex());
+    QVERIFY(!p.panel->isIndexing());
+    QVERIFY(!p.indexBar()->isVisible());
+    p.type(QStringLiteral("空"));
+    QCOMPARE(p.resultText(), scanned);
+    p.type(QStringLiteral("暗"));
+    QCOMPARE(p.resultText(), QStringLiteral("暗处"));
+
+    // The listed rows stay while the buffer grows by a file.
+    Page::click(p.files(), 1);
+    QCOMPARE(p.resultText(), QStringLiteral("暗处"));
+    QTRY_VERIFY(p.panel->hasIndex());
+    p.type(QStringLiteral("空"));
+    QCOMPARE(p.resultText(), lines({u"天空一", u"海天空", u"天空二", u"天空二"}));
 }
 
 QTEST_MAIN(TestCorpusPanel)

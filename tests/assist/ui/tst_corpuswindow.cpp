@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
-#include <QPlainTextEdit>
+#include <QListView>
 #include <QTextEdit>
 
 using namespace wensi;
@@ -30,7 +30,7 @@ void TestCorpusWindow::bundledCategoryFollowsTheTyping()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *categories = window.findChild<QListWidget *>(QStringLiteral("采集目录列表框"));
-    auto *results = window.findChild<QPlainTextEdit *>(QStringLiteral("监控采集框"));
+    auto *results = window.findChild<QListView *>(QStringLiteral("监控采集框"));
     QVERIFY(categories && results);
     QCOMPARE(categories->currentItem()->text(), QStringLiteral("写景"));
 
@@ -40,10 +40,11 @@ void TestCorpusWindow::bundledCategoryFollowsTheTyping()
     for (const QChar c : QStringLiteral("天空"))
         QTest::sendKeyEvent(QTest::Click, window.editor(), Qt::Key_unknown, QString(c), Qt::NoModifier);
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("采集内容标签"))->text(), QStringLiteral("天空"));
-    const QStringList lines = results->toPlainText().split(u'\n', Qt::SkipEmptyParts);
-    QVERIFY(lines.size() >= 3);
-    for (const QString &line : lines)
+    QVERIFY(results->model()->rowCount() >= 3);
+    for (int row = 0; row < results->model()->rowCount(); ++row) {
+        const QString line = results->model()->index(row, 0).data().toString();
         QVERIFY2(line.contains(QStringLiteral("天空")), qPrintable(line));
+    }
 }
 
 void TestCorpusWindow::notesKeepClearOfTheBoxesAtAnyWidth()
@@ -55,7 +56,7 @@ void TestCorpusWindow::notesKeepClearOfTheBoxesAtAnyWidth()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.showAuxiliary(4);
     auto *notes = window.findChild<QLabel *>(QStringLiteral("采集内容标签1"));
-    auto *results = window.findChild<QPlainTextEdit *>(QStringLiteral("监控采集框"));
+    auto *results = window.findChild<QListView *>(QStringLiteral("监控采集框"));
     auto *preview = window.findChild<QTextEdit *>(QStringLiteral("监控采集预览框"));
     QVERIFY(notes && results && preview);
     for (const int width : {1200, 1600}) {
