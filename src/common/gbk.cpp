@@ -1,12 +1,11 @@
 #include "gbk.h"
+#include "gbktables.h"
 #include "unitstart.h"
 
 #include <QList>
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <cstring>
-#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,10 +17,10 @@ namespace {
 
 constexpr char32_t kEscapeBase = 0xF0000;
 
-constexpr int kLeads = 0xFE - 0x81 + 1;   // 126
-constexpr int kTrailSlots = 0xFE - 0x40 + 1;   // 191, with 0x7F, which is never valid
+using gbktables::kBmpGroups;
+using gbktables::kLeads;
+using gbktables::kTrailSlots;
 // Four-byte groups counted in order: b0 0x81-0xFE, b1 0x30-0x39, b2 0x81-0xFE, b3 0x30-0x39.
-constexpr qsizetype kBmpGroups = 39420;             // 81 30 81 30 .. 84 31 A4 39
 constexpr qsizetype kSupplementaryFirst = 189000;    // 90 30 81 30 is U+10000
 constexpr qsizetype kSupplementaryGroups = 0x100000; // .. E3 32 9A 35 is U+10FFFF
 constexpr qsizetype kEscapeGroupFirst = kSupplementaryFirst + (kEscapeBase + 0x80 - 0x10000);
@@ -35,25 +34,22 @@ qsizetype groupIndex(uchar b0, uchar b1, uchar b2, uchar b3)
     return ((qsizetype(b0 - 0x81) * 10 + (b1 - 0x30)) * kLeads + (b2 - 0x81)) * 10 + (b3 - 0x30);
 }
 
-// What the codec makes of every double-byte unit and of every four-byte
-// group of the Basic Multilingual Plane, kept only where it reads back as
-// the same bytes: 0 marks a unit that is no character. Filled once, with
-// one codec call each way for all pairs and one for all groups, so that
-// whatever the codec's table does with a unit, decode() and unitLength()
-// agree on it and encode() gives its bytes back.
-// For encoding, the bytes the codec gives every code point of the Basic
-// Multilingual Plane from 0x80 on (surrogates aside), kept most significant
-// byte first, with their count.
+// The codec's tables, written into the program by the build
+// (gbktables.h): a start maps them and walks nothing.
 struct Tables
 {
-    char32_t pair[kLeads * kTrailSlots] = {};
-    char32_t bmpGroup[kBmpGroups] = {};
-    quint32 bmpBytes[0x10000] = {};
-    quint8 bmpLength[0x10000] = {};
-    // Every pair of two bytes from 0x81 to 0xFE is a character, so that a
-    // run of such bytes after a unit's end is read two by two.
-    bool highPairsAreCharacters = false;
+    const char16_t *pair;
+    const char16_t *bmpGroup;
+    const quint32 *bmpBytes;
+    const quint8 *bmpLength;
 };
+
+constexpr Tables kTables{gbktables::pair, gbktables::bmpGroup, gbktables::bmpBytes, gbktables::bmpLength};
+
+const Tables &tables()
+{
+    return kTables;
+}
 
 // The bytes encode() gives a code point, most significant first, packed, and
 // their count; 0 where the codec alone knows.
@@ -79,112 +75,6 @@ int packedBytes(const Tables &t, char32_t c, quint32 *bytes)
     const quint32 b0 = 0x81 + n / 10;
     *bytes = b0 << 24 | b1 << 16 | b2 << 8 | b3;
     return 4;
-}
-
-// The codec's bytes for every code point of the plane from 0x80 on, in one
-// call: each followed by a line feed, which no multi-byte unit holds.
-void fillEncoding(Tables &t)
-{
-    QString all(2 * (0x10000 - 0x80 - 0x800), Qt::Uninitialized);
-    char16_t *p = reinterpret_cast<char16_t *>(all.data());
-    for (char32_t c = 0x80; c < 0x10000; ++c) {
-        if (QChar::isSurrogate(c))
-            continue;
-        *p++ = char16_t(c);
-        *p++ = u'\n';
-    }
-    QStringEncoder encoder("GB18030", QStringEncoder::Flag::Stateless);
-    const QByteArray encoded = encoder.encode(all);
-    const char *at = encoded.constData();
-    const char *end = at + encoded.size();
-    for (char32_t c = 0x80; c < 0x10000 && at < end; ++c) {
-        if (QChar::isSurrogate(c))
-            continue;
-        const char *lineFeed = static_cast<const char *>(memchr(at, '\n', size_t(end - at)));
-        if (!lineFeed)
-            return; // the rest stays 0: encoded one by one by the codec
-        const qsizetype n = lineFeed - at;
-        if (n >= 1 && n <= 4) {
-            quint32 bytes = 0;
-            for (qsizetype k = 0; k < n; ++k)
-                bytes = bytes << 8 | uchar(at[k]);
-            t.bmpBytes[c] = bytes;
-            t.bmpLength[c] = quint8(n);
-        }
-        at = lineFeed + 1;
-    }
-}
-
-// Decodes count units of width bytes each, laid out one after the other
-// with a line feed after each, and keeps the code point of every unit that
-// is exactly one character and encodes back to the same bytes.
-void fillDecoding(const Tables &t, char32_t *table, const QByteArray &units, int width)
-{
-    QStringDecoder decoder("GB18030", QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(units);
-    const char16_t *at = reinterpret_cast<const char16_t *>(decoded.constData());
-    const char16_t *end = at + decoded.size();
-    const qsizetype count = units.size() / (width + 1);
-    for (qsizetype i = 0; i < count && at < end; ++i) {
-        const char16_t *lineFeed = at;
-        while (lineFeed < end && *lineFeed != u'\n')
-            ++lineFeed;
-        char32_t c = 0;
-        if (lineFeed - at == 1 && !QChar::isSurrogate(at[0]))
-            c = at[0];
-        else if (lineFeed - at == 2 && QChar::isHighSurrogate(at[0]) && QChar::isLowSurrogate(at[1]))
-            c = QChar::surrogateToUcs4(at[0], at[1]);
-        quint32 bytes = 0;
-        const char *unit = units.constData() + i * (width + 1);
-        quint32 expected = 0;
-        for (int k = 0; k < width; ++k)
-            expected = expected << 8 | uchar(unit[k]);
-        if (c != 0 && packedBytes(t, c, &bytes) == width && bytes == expected)
-            table[i] = c;
-        at = lineFeed + 1;
-    }
-}
-
-std::unique_ptr<Tables> buildTables()
-{
-    auto t = std::make_unique<Tables>();
-    fillEncoding(*t);
-
-    QByteArray pairs(kLeads * kTrailSlots * 3, Qt::Uninitialized);
-    char *p = pairs.data();
-    for (int lead = 0x81; lead <= 0xFE; ++lead) {
-        for (int trail = 0x40; trail <= 0xFE; ++trail) {
-            // 0x7F is no trail byte: the codec reads two units, and the
-            // slot stays 0.
-            *p++ = char(lead);
-            *p++ = char(trail);
-            *p++ = '\n';
-        }
-    }
-    fillDecoding(*t, t->pair, pairs, 2);
-    t->highPairsAreCharacters = true;
-    for (int lead = 0x81; lead <= 0xFE; ++lead) {
-        for (int trail = 0x81; trail <= 0xFE; ++trail)
-            t->highPairsAreCharacters &= t->pair[(lead - 0x81) * kTrailSlots + (trail - 0x40)] != 0;
-    }
-
-    QByteArray groups(kBmpGroups * 5, Qt::Uninitialized);
-    p = groups.data();
-    for (qsizetype n = 0; n < kBmpGroups; ++n) {
-        *p++ = char(0x81 + n / (10 * kLeads * 10));
-        *p++ = char(0x30 + n / (10 * kLeads) % 10);
-        *p++ = char(0x81 + n / 10 % kLeads);
-        *p++ = char(0x30 + n % 10);
-        *p++ = '\n';
-    }
-    fillDecoding(*t, t->bmpGroup, groups, 4);
-    return t;
-}
-
-const Tables &tables()
-{
-    static const std::unique_ptr<Tables> t = buildTables();
-    return *t;
 }
 
 // The character of a four-byte group, or 0 when the group is none: outside
@@ -245,7 +135,7 @@ qsizetype unitStartFrom(const char *data, qsizetype size, qsizetype from, qsizet
     if (pos >= size)
         return pos;
     const Tables &t = tables();
-    if (t.highPairsAreCharacters) {
+    if (gbktables::highPairsAreCharacters) {
         // The bytes before pos back to the last one that cannot start a
         // unit: that one ends its unit (a stray or ASCII byte, the trail of
         // a pair), unless it is a digit, which may be the second byte of a

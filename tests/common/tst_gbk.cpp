@@ -1,4 +1,5 @@
 #include "common/gbk.h"
+#include "common/gbktables.h"
 #include "common/unitstart.h"
 
 #include <QRegularExpression>
@@ -30,6 +31,7 @@ private slots:
     void escapeCodePointsInAFileAreStrayBytes();
     void strayBytesLeaveTextMatchable();
     void encodeAgreesWithTheCodec();
+    void builtInTablesAreTheRunningCodecs();
 };
 
 namespace {
@@ -397,6 +399,28 @@ void TestGbk::encodeAgreesWithTheCodec()
     const QByteArray ours = encode(all);
     QCOMPARE(ours.size(), expected.size());
     QVERIFY(ours == expected);
+}
+
+void TestGbk::builtInTablesAreTheRunningCodecs()
+{
+    // The tables written into the program by the build are those the codec
+    // of this system gives: a table from another codec, or a generator that
+    // drops or shifts entries, reads some files otherwise than the codec.
+    const gbktables::BuiltTables now = gbktables::buildFromCodec();
+    const auto firstDifference = [](const auto &expected, const auto *builtIn) -> qsizetype {
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (expected[i] != builtIn[i])
+                return qsizetype(i);
+        }
+        return -1;
+    };
+    QCOMPARE(firstDifference(now.pair, gbktables::pair), -1);
+    QCOMPARE(firstDifference(now.bmpGroup, gbktables::bmpGroup), -1);
+    QCOMPARE(firstDifference(now.bmpBytes, gbktables::bmpBytes), -1);
+    QCOMPARE(firstDifference(now.bmpLength, gbktables::bmpLength), -1);
+    QCOMPARE(gbktables::highPairsAreCharacters, now.highPairsAreCharacters);
+    // A sample that a table of zeros from a codec without GB18030 would miss.
+    QCOMPARE(decode(QByteArray("\xd2\xbb\x81\x30\x81\x30")), QStringLiteral("\u4e00\u0080"));
 }
 
 QTEST_GUILESS_MAIN(TestGbk)

@@ -21,7 +21,7 @@ CloudClient::CloudClient(Workbench &workbench, QObject *parent)
 CloudClient::CloudClient(Workbench &workbench, Settings settings, QObject *parent)
     : QObject(parent)
     , m_workbench(workbench)
-    , m_http(std::make_unique<Http>(std::move(settings)))
+    , m_settings(std::move(settings))
 {
     buildSignIn();
     buildAccountPanel();
@@ -63,9 +63,16 @@ CloudClient::CloudClient(Workbench &workbench, Settings settings, QObject *paren
 
 CloudClient::~CloudClient() = default;
 
+Http &CloudClient::http()
+{
+    if (!m_http)
+        m_http = std::make_unique<Http>(m_settings);
+    return *m_http;
+}
+
 QByteArray CloudClient::get(const Gbk &url)
 {
-    const Reply reply = m_http->get(url);
+    const Reply reply = http().get(url);
     if (reply.outcome == Outcome::TooLarge)
         m_workbench.dialogs().error(QStringLiteral("错误"), QStringLiteral("服务器发来的内容过大，已放弃下载！"));
     return reply.body;

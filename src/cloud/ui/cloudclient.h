@@ -68,7 +68,9 @@ public:
     void cancelDownload();
     bool isDownloading(PackKind kind, const Gbk &name) const;
 
-    Http &http() { return *m_http; }
+    // The client of the user-interface thread, made at its first request:
+    // the library's set-up (TLS included) is not paid for at start.
+    Http &http();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -96,6 +98,7 @@ private:
     void reportFailure(PackKind kind, const Gbk &name, Failure failure);
 
     Workbench &m_workbench;
+    Settings m_settings;
     std::unique_ptr<Http> m_http;
     bool m_signedIn = false;
     Gbk m_account;

@@ -132,7 +132,7 @@ void CloudClient::importFieldPack()
     const Gbk name = m_fieldPackName ? encode(m_fieldPackName->text()) : Gbk();
     const RunDir &runDir = m_workbench.runDir();
     auto result = std::make_shared<ScrambledPack>();
-    const Settings &settings = m_http->settings();
+    const Settings &settings = m_settings;
     startDownload(PackKind::Field, name,
                   scrambledWork(settings, fieldPackUrl(settings.baseUrl(), name), runDir,
                                 assist::scrambleKey(runDir, assist::ScrambleKey::FieldPack), result),
@@ -153,7 +153,7 @@ void CloudClient::fetchSwapPack(const Gbk &name, QObject *context, std::function
 {
     const RunDir &runDir = m_workbench.runDir();
     auto result = std::make_shared<ScrambledPack>();
-    const Settings &settings = m_http->settings();
+    const Settings &settings = m_settings;
     const QPointer<QObject> receiver(context);
     startDownload(PackKind::Swap, name,
                   scrambledWork(settings, swapPackUrl(settings.baseUrl(), name), runDir,
@@ -173,7 +173,7 @@ void CloudClient::fetchSwapPack(const Gbk &name, QObject *context, std::function
 
 Gbk CloudClient::annotationFor(const Gbk &caption)
 {
-    return annotationFrom(get(annotationUrl(m_http->settings().baseUrl(), caption)), caption);
+    return annotationFrom(get(annotationUrl(m_settings.baseUrl(), caption)), caption);
 }
 
 // ---- Template packs --------------------------------------------------------------
@@ -183,7 +183,7 @@ void CloudClient::downloadTemplate(const Gbk &description)
     if (!isSingleName(description))
         return;
     const QString folder = m_workbench.runDir().path("\\moban\\m\\" + description + "\\");
-    const Settings settings = m_http->settings();
+    const Settings settings = m_settings;
     const Bounds bounds{QDeadlineTimer(settings.downloadTimeoutMs), nullptr};
     const Gbk code = packCode(description);
     auto failure = std::make_shared<Failure>(Failure::None);
@@ -218,7 +218,7 @@ void CloudClient::downloadContinuation()
     const Gbk pack = encode(m_continuationName->text());
     if (continuationFolder(m_workbench.runDir(), pack).isEmpty())
         return;
-    const Settings settings = m_http->settings();
+    const Settings settings = m_settings;
     const RunDir runDir = m_workbench.runDir();
     const Bounds bounds{QDeadlineTimer(settings.downloadTimeoutMs), nullptr};
     auto result = std::make_shared<DownloadResult>();

@@ -144,7 +144,7 @@ void CloudClient::showType(int type)
         return;
     resetPage();
     m_type = type;
-    m_catalogue = catalogueEntries(get(catalogueUrl(m_http->settings().baseUrl(), kTypes[type].code, encode(m_series->text()))));
+    m_catalogue = catalogueEntries(get(catalogueUrl(m_settings.baseUrl(), kTypes[type].code, encode(m_series->text()))));
     m_offset = 0;
     if (type == kTemplates)
         listLocalTemplates();

@@ -56,7 +56,7 @@ void CloudClient::buildSignIn()
 
     connect(m_signInButton, &QPushButton::clicked, this, &CloudClient::signIn);
     connect(registration, &QLabel::linkActivated, this, [this] {
-        m_workbench.dialogs().openUrl(QUrl::fromEncoded(encodeUrl(m_http->settings().registration)));
+        m_workbench.dialogs().openUrl(QUrl::fromEncoded(encodeUrl(m_settings.registration)));
     });
 }
 
@@ -71,7 +71,7 @@ void CloudClient::signIn()
     m_signInProgress->setValue(1);
     m_signInProgress->setValue(3);
     m_signInText->setText(QStringLiteral("用户登录验证中"));
-    const QByteArray digest = get(recordQueryUrl(m_http->settings().baseUrl(), account, "sn"));
+    const QByteArray digest = get(recordQueryUrl(m_settings.baseUrl(), account, "sn"));
     const bool right = passwordMatches(digest, password);
     if (right) {
         m_signInProgress->setValue(4);
@@ -137,7 +137,7 @@ void CloudClient::refreshAll()
 
 void CloudClient::refreshList(int type)
 {
-    QByteArray reply = get(accountListUrl(m_http->settings().baseUrl(), m_account, kTypes[type].code));
+    QByteArray reply = get(accountListUrl(m_settings.baseUrl(), m_account, kTypes[type].code));
     if (isErrorReply(reply)) {
         m_workbench.dialogs().information(QStringLiteral("提示"), QStringLiteral("该账号无任何开通服务包"));
         reply.clear();

@@ -109,6 +109,9 @@ void DarkTheme::setOn(bool on)
         return;
     m_on = on;
     m_action->setChecked(on);
+    // Every palette is saved and changed here: the pictures a panel reads
+    // when it first shows go on first, as they would have at start.
+    m_window.applyPendingPictures();
     QList<QWidget *> widgets{&m_window};
     widgets += m_window.findChildren<QWidget *>();
     if (Backdrop *backdrop = m_window.backdrop()) {

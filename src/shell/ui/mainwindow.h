@@ -104,6 +104,10 @@ public:
     // to go on working.
     bool shutDown();
 
+    // The pictures of the pop-up panels not shown yet, which each reads
+    // when it first shows, put on now: before a change of every palette.
+    void applyPendingPictures();
+
 signals:
     // A double click on the main window's own background.
     void backgroundDoubleClicked();
@@ -133,6 +137,7 @@ private:
     void layOutButtonBar();
     void loadButtonBarPictures();
     void loadPanelPictures();
+    void applyPendingPicture(QWidget *panel);
     void buildIconStrips();
     void applyTips();
     // The transparency item of a panel's control applied to a control that
@@ -175,6 +180,8 @@ private:
     bool m_shutDown = false;
     QList<int> m_startUpSteps;
     QList<QIcon> m_worksIcons;
+    // Pop-up panels and the picture each shows, until it first shows.
+    QHash<QWidget *, QString> m_pendingPictures;
     // The platform window whose file drags the main window takes before any
     // control under the mouse could type them in as text.
     QPointer<QWindow> m_dragWindow;

@@ -15,6 +15,7 @@
 #include "cloud/ui/cloudclient.h"
 #include "assist/ui/typingmonitor.h"
 #include "common/listers.h"
+#include "common/ui/seams/firstshown.h"
 #include "common/ui/seams/paragraphalignment.h"
 #include "desk/ui/deskpanel.h"
 #include "document/ui/documentcontroller.h"
@@ -204,19 +205,40 @@ void MainWindow::connectDocument()
 
 void MainWindow::loadPanelPictures()
 {
+    // Each read when its panel first shows: none of them is on the first
+    // window.
     const auto picture = [this](const char16_t *frameName, const char16_t *file) {
         QWidget *panel = frame(QString::fromUtf16(frameName));
-        const QPixmap pixmap(m_runDir.path(encode(QString::fromUtf16(file))));
-        if (!panel || pixmap.isNull())
+        if (!panel)
             return;
-        QPalette palette = panel->palette();
-        palette.setBrush(QPalette::Window, QBrush(pixmap));
-        panel->setPalette(palette);
+        m_pendingPictures.insert(panel, m_runDir.path(encode(QString::fromUtf16(file))));
+        whenFirstShown(panel, this, [this, panel] { applyPendingPicture(panel); });
     };
     picture(u"列表图片框", u"/img/pz/jiemian/fuwu.jpg");
     picture(u"登录图片框", u"/img/pz/jiemian/denglu.jpg");
     picture(u"用户管理框", u"/img/pz/jiemian/denglu.jpg");
     picture(u"快捷设定框", u"/img/pz/jiemian/kuaijie.jpg");
+}
+
+void MainWindow::applyPendingPicture(QWidget *panel)
+{
+    const auto pending = m_pendingPictures.find(panel);
+    if (pending == m_pendingPictures.end())
+        return;
+    const QPixmap pixmap(pending.value());
+    m_pendingPictures.erase(pending);
+    if (pixmap.isNull())
+        return;
+    QPalette palette = panel->palette();
+    palette.setBrush(QPalette::Window, QBrush(pixmap));
+    panel->setPalette(palette);
+}
+
+void MainWindow::applyPendingPictures()
+{
+    const QList<QWidget *> panels = m_pendingPictures.keys();
+    for (QWidget *panel : panels)
+        applyPendingPicture(panel);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "common/rundir.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/seams/currentdocument.h"
+#include "common/ui/seams/firstshown.h"
 #include "common/ui/seams/panelcontrols.h"
 #include "common/ui/workbench.h"
 #include "fields/treemodel.h"
@@ -124,7 +125,6 @@ void WorksPanel::buildPage(QWidget *page)
         m_drives->addItem(name, root);
     m_folderModel = new QFileSystemModel(this);
     m_folderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    m_folderModel->setRootPath(QString());
     m_folders = new QTreeView(page);
     m_folders->setObjectName(QStringLiteral("目录框1"));
     m_folders->setModel(m_folderModel);
@@ -143,7 +143,12 @@ void WorksPanel::buildPage(QWidget *page)
                 if (current.isValid())
                     pickFolder(m_folderModel->filePath(current));
             });
-    pickDrive(m_drives->currentData().toString());
+    // The model watches and lists the disk from a thread of its own: only
+    // once the page shows.
+    whenFirstShown(page, this, [this] {
+        m_folderModel->setRootPath(QString());
+        pickDrive(m_drives->currentData().toString());
+    });
 
     const std::pair<QWidget *, const char16_t *> tips[] = {
         {m_works, u"已经保存好的目录表！"},

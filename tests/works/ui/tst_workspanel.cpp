@@ -228,7 +228,10 @@ void TstWorksPanel::treeTakingTheFocusOpensNothing()
     f.activate(u"短歌"_qs);
     f.bench.editor()->setFocus(Qt::OtherFocusReason);
     f.tree()->setFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
+    // The focus arrives once the window is active, which may take a turn of
+    // the event loop; the tree is then left with no current chapter.
+    QTRY_VERIFY(f.tree()->hasFocus());
+    QTRY_COMPARE(f.tree()->currentItem(), -1);
     QCOMPARE(f.editorText(), u"第一章"_qs);
     QCOMPARE(f.doc->state().name, u"1.txt"_qs);
     QVERIFY(f.dialogs.shown.isEmpty());
