@@ -139,7 +139,7 @@ void TextWriter::run()
         qint64 size = 0;
         bool written = false;
         switch (job.kind) {
-        case Kind::Backup: written = writeBackup(job, &size); break;
+        case Kind::Backup: written = writeBackup(job, limits.folderCap, &size); break;
         case Kind::Save: written = write(job, &size); break;
         case Kind::Check: written = ChunkedText::equals(job.text, job.reference); break;
         }
@@ -172,7 +172,7 @@ bool endsCleanly(const QString &piece)
 
 } // namespace
 
-bool TextWriter::writeBackup(const Job &job, qint64 *size)
+bool TextWriter::writeBackup(const Job &job, qint64 cap, qint64 *size)
 {
     QHash<const QChar *, qsizetype> before;
     for (qsizetype i = 0; i < qsizetype(m_encoded.size()); ++i) {
@@ -210,7 +210,25 @@ bool TextWriter::writeBackup(const Job &job, qint64 *size)
         *size += encoded.back().bytes.size();
     }
     m_encoded = std::move(encoded);
+    makeRoom(*size, cap);
     return Backups::writeFile(job.path, pieces);
+}
+
+// Room for the copy about to be written, so that the folder stays within
+// its cap while it is written too; the newest copy stays until the new one
+// is there.
+void TextWriter::makeRoom(qint64 incoming, qint64 cap)
+{
+    qint64 removed = 0;
+    while (m_writtenBytes + incoming > cap && m_written.size() > 1) {
+        QFile::remove(m_written.front().path);
+        m_writtenBytes -= m_written.front().size;
+        m_written.pop_front();
+        ++removed;
+    }
+    std::lock_guard lock(m_mutex);
+    m_figures.removed += removed;
+    m_figures.kept = m_writtenBytes;
 }
 
 void TextWriter::capBackups(const QString &path, qint64 size, qint64 cap)

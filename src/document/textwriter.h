@@ -127,7 +127,8 @@ private:
 
     void run();
     bool write(const Job &job, qint64 *size);
-    bool writeBackup(const Job &job, qint64 *size);
+    bool writeBackup(const Job &job, qint64 cap, qint64 *size);
+    void makeRoom(qint64 incoming, qint64 cap);
     void capBackups(const QString &path, qint64 size, qint64 cap);
 
     BackupLimits m_limits; // guarded by m_mutex

@@ -5,6 +5,7 @@
 
 #include "testrundir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
@@ -48,6 +49,7 @@ private slots:
     void backupsOfALongTextAreSpacedAndTheLastWritten();
     void folderCapDeletesTheOldestOfTheRun_data();
     void folderCapDeletesTheOldestOfTheRun();
+    void roomIsMadeBeforeACopyIsWritten();
     void checkComparesTheCopyWithTheText_data();
     void checkComparesTheCopyWithTheText();
 };
@@ -270,6 +272,26 @@ void TestTextWriter::folderCapDeletesTheOldestOfTheRun()
         QCOMPARE(QFile::exists(dir.root() + QStringLiteral("/%1.txt").arg(k)), kept.contains(k));
     QCOMPARE(dir.get("/4.txt"), QByteArray(100, 'e'));
     QCOMPARE(dir.get("/9.txt"), QByteArray("older run"));
+}
+
+void TestTextWriter::roomIsMadeBeforeACopyIsWritten()
+{
+    // The folder stays within its cap while a copy is being written: the
+    // oldest goes before the new copy is written (seen here through a copy
+    // that cannot be written, its name taken by a folder), and the newest
+    // stays whatever becomes of the new one.
+    test::TestRunDir dir;
+    QVERIFY(QDir().mkpath(dir.root() + QStringLiteral("/2.txt")));
+    TextWriter writer;
+    TextWriter::BackupLimits limits;
+    limits.folderCap = 250;
+    writer.setBackupLimits(limits);
+    for (int k = 0; k < 3; ++k) {
+        writer.submit(job(TextWriter::Kind::Backup, dir.root() + QStringLiteral("/%1.txt").arg(k), QString(100, QChar(u'a' + k))));
+        writer.flush();
+    }
+    QVERIFY(!QFile::exists(dir.root() + QStringLiteral("/0.txt")));
+    QCOMPARE(dir.get("/1.txt"), QByteArray(100, 'b'));
 }
 
 void TestTextWriter::checkComparesTheCopyWithTheText_data()
