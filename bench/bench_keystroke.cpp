@@ -22,6 +22,7 @@
 //                                      missing); chapter sizes other than the three
 //   bench_keystroke --bare SIZE   (the reference, started by the benchmark)
 #include "keystrokes.h"
+#include "platformkey.h"
 
 #include "assist/scrambler.h"
 #include "assist/ui/corpuspanel.h"
@@ -91,10 +92,7 @@ Figures typeInto(QWidget *window, const QString &text, const std::function<void(
         const Qt::Key key = character.front().unicode() < 0x80 ? Qt::Key(character.toUpper().front().unicode()) : Qt::Key_unknown;
         QElapsedTimer timer;
         timer.start();
-        QTest::sendKeyEvent(QTest::Press, handle, key, character, Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, handle, key, character, Qt::NoModifier);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        bench::pressThroughPlatform(handle, key, character);
         settle();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         // The rest of the gap: the event loop idles as it does between keys.

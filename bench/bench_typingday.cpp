@@ -20,6 +20,7 @@
 //     --kb       the chapter's size, 5120 (5 MB) when not given
 //     RUN_DIR    where db\bei is made; a temporary folder when not given
 #include "keystrokes.h"
+#include "platformkey.h"
 
 #include "common/files.h"
 #include "common/gbk.h"
@@ -172,10 +173,7 @@ int main(int argc, char *argv[])
         const Qt::Key key = enter ? Qt::Key_Return : Qt::Key_unknown;
         QElapsedTimer timer;
         timer.start();
-        QTest::sendKeyEvent(QTest::Press, handle, key, character, Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, handle, key, character, Qt::NoModifier);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        bench::pressThroughPlatform(handle, key, character);
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (clock.elapsed() >= nextSurvey) {
             peak = std::max(peak, survey(folder).bytes);
