@@ -63,10 +63,10 @@ public:
 
     std::vector<Run> runs;
 
-    void compare(size_t olderFrom, size_t olderTo, size_t newerFrom, size_t newerTo)
+    // Narrows the two ranges to where they differ: their common start and
+    // end are the same text.
+    void setAsideCommonEnds(size_t &olderFrom, size_t &olderTo, size_t &newerFrom, size_t &newerTo) const
     {
-        // The common start and end cost nothing to set aside and spare the
-        // comparison most of the text.
         while (olderFrom < olderTo && newerFrom < newerTo && m_older[olderFrom] == m_newer[newerFrom]) {
             ++olderFrom;
             ++newerFrom;
@@ -75,6 +75,13 @@ public:
             --olderTo;
             --newerTo;
         }
+    }
+
+    void compare(size_t olderFrom, size_t olderTo, size_t newerFrom, size_t newerTo)
+    {
+        // The common start and end cost nothing to set aside and spare the
+        // comparison most of the text.
+        setAsideCommonEnds(olderFrom, olderTo, newerFrom, newerTo);
         if (olderFrom == olderTo && newerFrom == newerTo)
             return;
         if (olderFrom == olderTo || newerFrom == newerTo) {
@@ -173,14 +180,7 @@ private:
 
     void compareCharacters(size_t olderFrom, size_t olderTo, size_t newerFrom, size_t newerTo)
     {
-        while (olderFrom < olderTo && newerFrom < newerTo && m_older[olderFrom] == m_newer[newerFrom]) {
-            ++olderFrom;
-            ++newerFrom;
-        }
-        while (olderFrom < olderTo && newerFrom < newerTo && m_older[olderTo - 1] == m_newer[newerTo - 1]) {
-            --olderTo;
-            --newerTo;
-        }
+        setAsideCommonEnds(olderFrom, olderTo, newerFrom, newerTo);
         const size_t n = olderTo - olderFrom, m = newerTo - newerFrom;
         if (n == 0 || m == 0 || double(n + m) * double(std::min(n, m)) > kCharacterBudget) {
             // Nothing to compare, or a pair beyond the bound: replaced whole.

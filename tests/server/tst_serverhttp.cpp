@@ -17,21 +17,10 @@
 using namespace wensi;
 using namespace wensi::server;
 using wensi::test::g;
+using wensi::test::pct;
 using wensi::test::TestServer;
 
 namespace {
-
-QByteArray pct(const QByteArray &gbk)
-{
-    QByteArray out;
-    for (char c : gbk) {
-        if (uchar(c) >= 0x80)
-            out += '%' + QByteArray::number(uchar(c), 16).rightJustified(2, '0').toUpper();
-        else
-            out += c;
-    }
-    return out;
-}
 
 // A library with one account, a catalogue and a field pack.
 struct Fixture

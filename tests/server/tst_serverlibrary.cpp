@@ -7,6 +7,7 @@
 #include "common/files.h"
 #include "gbkliteral.h"
 #include "testpostgres.h"
+#include "testserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,21 +23,9 @@
 using namespace wensi;
 using namespace wensi::server;
 using wensi::test::g;
+using wensi::test::pct;
 
 namespace {
-
-// Percent-encodes the bytes outside printable ASCII, as the client does.
-QByteArray pct(const QByteArray &gbk)
-{
-    QByteArray out;
-    for (char c : gbk) {
-        if (uchar(c) >= 0x80 || uchar(c) <= 0x20)
-            out += '%' + QByteArray::number(uchar(c), 16).rightJustified(2, '0').toUpper();
-        else
-            out += c;
-    }
-    return out;
-}
 
 bool isErrorReply(const Reply &reply)
 {

@@ -9,6 +9,19 @@
 
 namespace wensi::test {
 
+// Percent-encodes the bytes outside printable ASCII, as the client does.
+inline QByteArray pct(const QByteArray &gbk)
+{
+    QByteArray out;
+    for (char c : gbk) {
+        if (uchar(c) >= 0x80 || uchar(c) <= 0x20)
+            out += '%' + QByteArray::number(uchar(c), 16).rightJustified(2, '0').toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
 // A wensibao-server of its own for one test: started on a free loopback
 // port over a library folder, stopped (SIGTERM) when the object goes.
 // program is the path of the server, given to the test by its build
