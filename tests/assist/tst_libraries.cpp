@@ -2,6 +2,7 @@
 // save of "存".
 
 #include "assist/libraries.h"
+#include "assist/librarycache.h"
 #include "assist/scrambler.h"
 
 #include "common/ini.h"
@@ -10,6 +11,8 @@
 #include "testrundir.h"
 
 #include <QTest>
+
+#include <functional>
 
 using namespace wensi;
 using namespace wensi::assist;
@@ -37,6 +40,10 @@ private slots:
     void save_data();
     void save();
     void emptyBoxKeepsTheFile();
+    void cacheAnswersAsTheDisk();
+    void cacheSeesChangesOnDisk_data();
+    void cacheSeesChangesOnDisk();
+    void cacheSeesItsOwnSaveAtOnce();
 };
 
 void TestLibraries::fileOfKey_data()
@@ -151,6 +158,60 @@ void TestLibraries::emptyBoxKeepsTheFile()
     QVERIFY(dir.put(g(u"\\db\\jian\\天.t"), old));
     QCOMPARE(assist::save(dir.runDir(), Library::Monitor, g(u"天"), QByteArray()), SaveOutcome::NothingToWrite);
     QCOMPARE(dir.get(g(u"\\db\\jian\\天.t")), old);
+}
+
+void TestLibraries::cacheAnswersAsTheDisk()
+{
+    test::TestRunDir dir;
+    QVERIFY(dir.put(g(u"\\db\\jian\\天.t"), encipher(g(u"天下无双"), libraryKey())));
+    QVERIFY(dir.put(g(u"\\db\\cheng\\乗.t"), encipher(g(u"乗风破浪"), libraryKey())));
+    LibraryCache cache(dir.runDir());
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(cache.lookUp(Library::Monitor, g(u"天")), g(u"天下无双"));
+        QCOMPARE(cache.lookUp(Library::Idiom, g(u"乗")), g(u"乗风破浪"));
+        QCOMPARE(cache.lookUp(Library::Idiom, g(u"天")), QByteArray()); // the other library's key
+        QCOMPARE(cache.lookUp(Library::Monitor, QByteArray("..")), QByteArray());
+    }
+}
+
+void TestLibraries::cacheSeesChangesOnDisk_data()
+{
+    // Each change is made behind the cache's back, after a first lookup.
+    QTest::addColumn<std::function<bool(test::TestRunDir &)>>("change");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("file replaced") << std::function<bool(test::TestRunDir &)>([](test::TestRunDir &dir) {
+        return dir.put(g(u"\\db\\jian\\天.t"), encipher(g(u"天外有天"), libraryKey()));
+    }) << g(u"天外有天");
+    QTest::newRow("file removed") << std::function<bool(test::TestRunDir &)>([](test::TestRunDir &dir) {
+        return QFile::remove(dir.path(g(u"\\db\\jian\\天.t")));
+    }) << QByteArray();
+    QTest::newRow("library key changed") << std::function<bool(test::TestRunDir &)>([](test::TestRunDir &dir) {
+        return dir.put(g(u"\\db\\jian\\天.t"), encipher(g(u"天衣无缝"), g(u"甲乙丙丁")))
+            && ini::write(dir.path(g(u"\\配置.ini")), g(u"密钥"), g(u"词库"), g(u"甲乙丙丁"));
+    }) << g(u"天衣无缝");
+}
+
+void TestLibraries::cacheSeesChangesOnDisk()
+{
+    QFETCH(std::function<bool(test::TestRunDir &)>, change);
+    QFETCH(QByteArray, after);
+    test::TestRunDir dir;
+    QVERIFY(dir.put(g(u"\\db\\jian\\天.t"), encipher(g(u"天下无双"), libraryKey())));
+    LibraryCache cache(dir.runDir());
+    QCOMPARE(cache.lookUp(Library::Monitor, g(u"天")), g(u"天下无双"));
+    QVERIFY(change(dir));
+    // The file system reports the change through the event loop.
+    QTRY_COMPARE(cache.lookUp(Library::Monitor, g(u"天")), after);
+}
+
+void TestLibraries::cacheSeesItsOwnSaveAtOnce()
+{
+    test::TestRunDir dir;
+    QVERIFY(dir.makeFolder("\\db\\jian"));
+    LibraryCache cache(dir.runDir());
+    QCOMPARE(cache.lookUp(Library::Monitor, g(u"天下")), QByteArray());
+    QCOMPARE(cache.save(Library::Monitor, g(u"天下"), g(u"天下太平")), SaveOutcome::Written);
+    QCOMPARE(cache.lookUp(Library::Monitor, g(u"天下")), g(u"天下太平"));
 }
 
 QTEST_GUILESS_MAIN(TestLibraries)

@@ -1,6 +1,6 @@
 #include "monitorpanel.h"
 
-#include "assist/libraries.h"
+#include "assist/librarycache.h"
 #include "assist/monitorkeys.h"
 
 #include "common/gbktext.h"
@@ -43,6 +43,7 @@ MonitorPanel::MonitorPanel(Workbench &workbench, QObject *parent)
     : QObject(parent)
     , m_workbench(workbench)
     , m_frame(workbench.frame(QStringLiteral("监控外形框")))
+    , m_libraries(new LibraryCache(workbench.runDir(), this))
 {
     if (!m_frame) {
         // No monitor panel in this window: the controls exist, unseen, so
@@ -140,13 +141,13 @@ void MonitorPanel::follow(const Gbk &preceding)
     case Mode::Monitor: {
         const Gbk key = monitorKey(preceding, keyLength(m_keyLength->currentText()));
         m_keyLabel->setText(decode(key));
-        setBoxText(lookUp(m_workbench.runDir(), Library::Monitor, key));
+        setBoxText(m_libraries->lookUp(Library::Monitor, key));
         break;
     }
     case Mode::Idiom: {
         const Gbk key = lastCharacter(preceding);
         m_keyLabel->setText(decode(key));
-        setBoxText(lookUp(m_workbench.runDir(), Library::Idiom, key));
+        setBoxText(m_libraries->lookUp(Library::Idiom, key));
         break;
     }
     case Mode::Captions: {
@@ -189,7 +190,7 @@ void MonitorPanel::save()
     }
     const Library library = m == Mode::Monitor ? Library::Monitor : Library::Idiom;
     const Gbk text = editorops::fromEditorText(m_box->toPlainText());
-    if (assist::save(m_workbench.runDir(), library, key(), text) == SaveOutcome::Failed) {
+    if (m_libraries->save(library, key(), text) == SaveOutcome::Failed) {
         dialogs.error(QStringLiteral("错误"), QStringLiteral("保存失败！"));
         return;
     }

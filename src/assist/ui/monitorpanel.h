@@ -20,6 +20,8 @@ class Workbench;
 
 namespace wensi::assist {
 
+class LibraryCache;
+
 // The monitor panel 监控外形框: the suggestion box 监控框 with its key label,
 // key length, the three modes 监/成/段, the switch 插 and the button 存.
 // Fills the box for the typing monitor, saves it into its library, and
@@ -59,6 +61,7 @@ private:
 
     Workbench &m_workbench;
     QWidget *m_frame = nullptr;
+    LibraryCache *m_libraries = nullptr;
     QComboBox *m_keyLength = nullptr;
     QRadioButton *m_monitorMode = nullptr;
     QRadioButton *m_idiomMode = nullptr;
