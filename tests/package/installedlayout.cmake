@@ -11,7 +11,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(expected
-    bin/wensibao bin/wensibao-cli bin/wensibao-eval bin/wensibao-server
+    bin/wensibao bin/wensibao-cli bin/wensibao-cli-qt bin/wensibao-eval bin/wensibao-server
     share/wensibao/tree/配置.ini
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml)
@@ -26,7 +26,7 @@ endforeach()
 # The programs only: nothing of the data tree lies beside them.
 file(GLOB beside RELATIVE ${prefix}/bin ${prefix}/bin/*)
 list(SORT beside)
-if(NOT beside STREQUAL "wensibao;wensibao-cli;wensibao-eval;wensibao-server")
+if(NOT beside STREQUAL "wensibao;wensibao-cli;wensibao-cli-qt;wensibao-eval;wensibao-server")
     message(FATAL_ERROR "unexpected files in bin/: ${beside}")
 endif()
 
