@@ -65,4 +65,12 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env WENSIBAO_HOME=${home} ${prefix}/
 if(NOT rc EQUAL 0 OR NOT out MATCHES "2\\*3=6")
     message(FATAL_ERROR "the installed helper did not evaluate an expression: ${rc}\n${err}")
 endif()
+# The front end serves a lookup in the collection itself.
+file(WRITE ${home}/db/caiji/c/1.txt "one key\r\ntwo\r\nkey three")
+execute_process(COMMAND ${prefix}/bin/wensibao-cli corpus grep --run-dir ${home} c key
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# (execute_process gives line ends as "\n".)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "one key\nkey three")
+    message(FATAL_ERROR "wensibao-cli corpus grep failed: ${rc}\n${out}\n${err}")
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
