@@ -20,16 +20,16 @@ namespace {
 constexpr const char *kProgram = "wensibao-cli-qt";
 
 // The Qt program: beside this one, in the folder /proc/self/exe names (a
-// link to this program is followed to where it is installed).
-std::string programBeside()
+// link to this program is followed to where it is installed); without
+// /proc, in the folder of the name it was started by, or else on the PATH,
+// as this one was found.
+std::string programBeside(const char *startedAs)
 {
     char self[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return kProgram;
-    std::string path(self, size_t(n));
+    std::string path = n > 0 ? std::string(self, size_t(n)) : std::string(startedAs ? startedAs : "");
     const size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kProgram;
+    return slash == std::string::npos ? std::string(kProgram) : path.substr(0, slash + 1) + kProgram;
 }
 
 } // namespace
@@ -41,8 +41,11 @@ int main(int argc, char *argv[])
                                                      static_cast<long long>(request->key.size()), STDOUT_FILENO);
         return written ? 0 : 1;
     }
-    const std::string program = programBeside();
-    ::execv(program.c_str(), argv);
+    const std::string program = programBeside(argv[0]);
+    if (program.find('/') == std::string::npos)
+        ::execvp(program.c_str(), argv);
+    else
+        ::execv(program.c_str(), argv);
     std::fprintf(stderr, "wensibao-cli: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
     return 1;
 }
