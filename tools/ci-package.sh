@@ -12,7 +12,7 @@ deb=(build/package/*.deb)
 package=$(dpkg-deb --field "${deb[0]}" Package)
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./${deb[0]}"
-for file in /usr/bin/wensibao /usr/bin/wensibao-cli /usr/bin/wensibao-eval /usr/bin/wensibao-server \
+for file in /usr/bin/wensibao /usr/bin/wensibao-cli /usr/bin/wensibao-cli-qt /usr/bin/wensibao-eval /usr/bin/wensibao-server \
             /usr/share/wensibao/tree/配置.ini /usr/share/applications/org.wensibao.wensibao.desktop \
             /usr/share/metainfo/org.wensibao.wensibao.metainfo.xml \
             /usr/share/icons/hicolor/256x256/apps/org.wensibao.wensibao.png; do

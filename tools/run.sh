@@ -14,7 +14,7 @@ cmake --build build/release -j "$(nproc)"
 
 home="${WENSIBAO_HOME:-$HOME/wensibao}"
 mkdir -p "$home"
-for program in wensibao wensibao-cli wensibao-eval; do
+for program in wensibao wensibao-cli wensibao-cli-qt wensibao-eval; do
     install -m 755 "build/release/bin/$program" "$home/$program.new"
     mv -f "$home/$program.new" "$home/$program"
 done

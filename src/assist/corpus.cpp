@@ -3,19 +3,10 @@
 #include "common/files.h"
 #include "common/listers.h"
 #include "common/nativepath.h"
-#include "common/unitstart.h"
+#include "plain/linefilter.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 #include <limits>
 
@@ -105,44 +96,8 @@ qsizetype Corpus::appendAt(const QString &path, qsizetype used)
 }
 
 CorpusFile::CorpusFile(const QString &path)
+    : plain::RegularFile(native::resolve(path).constData())
 {
-    const QByteArray native = native::resolve(path);
-    struct stat st;
-    if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxReadSize)
-        return;
-    // Without blocking: a named pipe put in the file's place meanwhile must
-    // not hold the open. What was opened is what counts.
-    const int opened = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (opened < 0)
-        return;
-    if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxReadSize) {
-        ::close(opened);
-        return;
-    }
-    fd = opened;
-    size = qsizetype(st.st_size);
-}
-
-CorpusFile::~CorpusFile()
-{
-    if (fd >= 0)
-        ::close(fd);
-}
-
-qsizetype CorpusFile::readInto(char *room, qsizetype roomSize) const
-{
-    qsizetype got = 0;
-    while (fd >= 0 && got < roomSize) {
-        const ssize_t n = ::read(fd, room + got, size_t(roomSize - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return 0; // unreadable: the file contributes nothing
-        if (n == 0)
-            break; // it shrank meanwhile
-        got += n;
-    }
-    return got;
 }
 
 Gbk corpusText(const QByteArray &content)
@@ -178,155 +133,19 @@ bool LineScan::atEnd() const
     return m_index ? m_indexDone : m_at >= m_source.size();
 }
 
-namespace {
-
-constexpr qsizetype kNoMatch = -1;
-constexpr qsizetype kPastLast = -2;
-
-// Of the candidates of one block of the two-byte search (bit i of mask: the
-// key's first two bytes at at + i), the first whose remaining bytes match
-// too; kNoMatch when none does, kPastLast when the next one starts after
-// last, the last place the key fits.
-inline qsizetype firstWholeMatch(const char *data, qsizetype at, unsigned mask, qsizetype last, QByteArrayView key)
-{
-    const qsizetype n = key.size();
-    for (; mask; mask &= mask - 1) {
-        const qsizetype candidate = at + qCountTrailingZeroBits(mask);
-        if (candidate > last)
-            return kPastLast;
-        if (n == 2 || memcmp(data + candidate + 2, key.data() + 2, size_t(n - 2)) == 0)
-            return candidate;
-    }
-    return kNoMatch;
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The two-byte search of findBytes, thirty-two positions at a time, for
-// processors that have AVX2 (asked once, at the first search). Returns the
-// first candidate at or after from whose remaining bytes match, -1 when
-// there is none before the last full block; *stopped is where it stopped.
-__attribute__((target("avx2"))) qsizetype findWide(const char *data, qsizetype size, qsizetype from, QByteArrayView key,
-                                                    qsizetype *stopped)
-{
-    const qsizetype last = size - key.size();
-    const __m256i first = _mm256_set1_epi8(key[0]);
-    const __m256i second = _mm256_set1_epi8(key[1]);
-    qsizetype at = from;
-    for (; at + 32 < size && at <= last; at += 32) {
-        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at));
-        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + at + 1));
-        const unsigned mask = unsigned(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, first), _mm256_cmpeq_epi8(next, second))));
-        if (const qsizetype hit = firstWholeMatch(data, at, mask, last, key); hit != kNoMatch) {
-            if (hit == kPastLast)
-                *stopped = size;
-            return hit == kPastLast ? -1 : hit;
-        }
-    }
-    *stopped = at;
-    return -1;
-}
-
-bool hasWideSearch()
-{
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
-}
-#endif
-
-// The first byte occurrence of key at or after from; -1 when there is none.
-// A key of two bytes or more is looked for by its first two bytes sixteen
-// positions at a time, which leaves glibc's memmem far behind on the short
-// keys of the lookup (one or two characters) over a text of megabytes.
-qsizetype findBytes(const char *data, qsizetype size, qsizetype from, QByteArrayView key)
-{
-    const qsizetype n = key.size();
-    if (n == 1) {
-        const void *hit = memchr(data + from, key[0], size_t(size - from));
-        return hit ? static_cast<const char *>(hit) - data : -1;
-    }
-    const qsizetype last = size - n; // the last possible start
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (hasWideSearch()) {
-        qsizetype stopped = from;
-        if (const qsizetype hit = findWide(data, size, from, key, &stopped); hit >= 0)
-            return hit;
-        if (stopped >= size)
-            return -1;
-        from = stopped;
-    }
-#endif
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(key[0]);
-    const __m128i second = _mm_set1_epi8(key[1]);
-    qsizetype at = from;
-    for (; at + 16 < size && at <= last; at += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + 1));
-        const unsigned mask = unsigned(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(next, second))));
-        if (const qsizetype hit = firstWholeMatch(data, at, mask, last, key); hit != kNoMatch)
-            return hit == kPastLast ? -1 : hit;
-    }
-    from = at;
-#endif
-    if (from > last)
-        return -1;
-    const void *hit = memmem(data + from, size_t(size - from), key.data(), size_t(n));
-    return hit ? static_cast<const char *>(hit) - data : -1;
-}
-
-} // namespace
-
 qsizetype scanLines(QByteArrayView text, QByteArrayView key, qsizetype &at, qsizetype maxLines, LineSink sink,
                     void *context)
 {
-    const qsizetype size = text.size();
-    const char *data = text.data();
-    qsizetype appended = 0;
-    if (key.isEmpty()) {
-        at = size;
-        return 0;
-    }
-    // at is a line start; known is a unit start at or after it, where the
-    // search goes on. A candidate is judged by the bytes just before it; one
-    // inside a character moves known past it, so that each byte of a line is
-    // walked at most once however many misplaced candidates it holds.
-    qsizetype lineStart = at;
-    qsizetype known = at;
-    while (appended < maxLines && at < size) {
-        const qsizetype hit = findBytes(data, size, known, key);
-        if (hit < 0) {
-            at = size;
-            break;
-        }
-        // A line feed is never part of a character: a candidate on a later
-        // line starts the walk at that line's start.
-        if (const void *lineFeed = memrchr(data + known, '\n', size_t(hit - known))) {
-            lineStart = static_cast<const char *>(lineFeed) - data + 1;
-            known = lineStart;
-            at = lineStart;
-        }
-        const qsizetype start = unitStartFrom(data, size, known, hit);
-        if (start != hit) {
-            // The candidate starts inside a character: the search goes on
-            // from the first unit after it.
-            known = start;
-            continue;
-        }
-        const void *lineFeed = memchr(data + hit, '\n', size_t(size - hit));
-        const qsizetype end = lineFeed ? static_cast<const char *>(lineFeed) - data + 1 : size;
-        qsizetype contentEnd = lineFeed ? end - 1 : size;
-        if (lineFeed && contentEnd > lineStart && data[contentEnd - 1] == '\r')
-            --contentEnd;
-        // A key that reaches into the line end belongs to no line.
-        if (hit + key.size() <= contentEnd) {
-            sink(context, QByteArrayView(data + lineStart, end - lineStart));
-            ++appended;
-        }
-        at = lineStart = known = end;
-    }
-    return appended;
+    struct Forward
+    {
+        LineSink sink;
+        void *context;
+    } forward{sink, context};
+    const plain::LineSink toSink = [](void *f, const char *line, long long length) {
+        auto *to = static_cast<Forward *>(f);
+        to->sink(to->context, QByteArrayView(line, length));
+    };
+    return plain::scanLines(text.data(), text.size(), key.data(), key.size(), at, maxLines, toSink, &forward);
 }
 
 qsizetype LineScan::next(Gbk &out, qsizetype maxLines)

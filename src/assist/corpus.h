@@ -3,6 +3,7 @@
 #include "corpusindex.h"
 
 #include "common/gbk.h"
+#include "common/plain/regularfile.h"
 #include "common/rundir.h"
 
 #include <QByteArrayView>
@@ -60,28 +61,18 @@ private:
 // in UTF-16 contributes next to nothing.
 Gbk corpusText(const QByteArray &content);
 
-// A corpus file opened for reading as any data file is: a link is followed,
-// and only a regular file within the read limit is opened (a device, a pipe
-// or a folder never is). fd is -1 when the file is left out.
-struct CorpusFile
+// A corpus file opened for reading as any data file is (a link is
+// followed, only a regular file within the read limit is opened), by its
+// path form. fd is -1 when the file is left out.
+struct CorpusFile : plain::RegularFile
 {
     explicit CorpusFile(const QString &path);
-    ~CorpusFile();
-    CorpusFile(const CorpusFile &) = delete;
-    CorpusFile &operator=(const CorpusFile &) = delete;
-
-    // Reads the file into room, up to its size at opening or the size of
-    // room; returns the number of bytes read.
-    qsizetype readInto(char *room, qsizetype roomSize) const;
-
-    int fd = -1;
-    qsizetype size = 0;
 };
 
-// The line filter's core over any text that starts a line (a mapped file,
-// one line of a buffer): the lines from at on that hold the key on whole
-// characters, each handed to sink with its line end, at most maxLines of
-// them. at moves past the last line handed on, or to the end of the text;
+// The line filter's core (plain/linefilter.h) over any text that starts a
+// line (a piece of a file, one line of a buffer): the lines from at on that
+// hold the key on whole characters, each handed to sink with its line end,
+// at most maxLines of them. at moves past the last line handed on, or to the end of the text;
 // returns how many lines were handed on.
 using LineSink = void (*)(void *context, QByteArrayView line);
 qsizetype scanLines(QByteArrayView text, QByteArrayView key, qsizetype &at, qsizetype maxLines, LineSink sink,

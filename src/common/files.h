@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plain/regularfile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,7 +11,7 @@ namespace wensi {
 
 // No file the program reads comes near this size; a chapter of a few
 // megabytes is long. Anything larger is refused before it is read.
-constexpr qint64 kMaxReadSize = qint64(256) * 1024 * 1024;
+constexpr qint64 kMaxReadSize = plain::kMaxReadSize;
 
 enum class ReadError {
     None,

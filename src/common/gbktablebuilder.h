@@ -1,16 +1,12 @@
 #pragma once
 
+#include "common/plain/gbktables.h"
+
 #include <QtGlobal>
 
 #include <vector>
 
 namespace wensi::gbktables {
-
-// The shape of the codec's tables (see gbktables.h).
-constexpr int kLeads = 0xFE - 0x81 + 1;      // 126
-constexpr int kTrailSlots = 0xFE - 0x40 + 1; // 191, with 0x7F, which is never valid
-// Four-byte groups of the Basic Multilingual Plane: 81 30 81 30 .. 84 31 A4 39.
-constexpr qsizetype kBmpGroups = 39420;
 
 // The tables as the system's GB18030 codec gives them now: what it makes of
 // every double-byte unit and of every four-byte group of the Basic

@@ -49,12 +49,12 @@ int main(int argc, char **argv)
     QByteArray out;
     out.reserve(2 << 20);
     out += "// Written by the build (gbktablegen) from the system's GB18030 codec.\n"
-           "#include \"common/gbktables.h\"\n\n"
+           "#include \"common/plain/gbktables.h\"\n\n"
            "namespace wensi::gbktables {\n\n";
     writeArray(out, "char16_t", "pair", t.pair);
     writeArray(out, "char16_t", "bmpGroup", t.bmpGroup);
-    writeArray(out, "quint32", "bmpBytes", t.bmpBytes);
-    writeArray(out, "quint8", "bmpLength", t.bmpLength);
+    writeArray(out, "std::uint32_t", "bmpBytes", t.bmpBytes);
+    writeArray(out, "std::uint8_t", "bmpLength", t.bmpLength);
     out += "extern const bool highPairsAreCharacters = ";
     out += t.highPairsAreCharacters ? "true" : "false";
     out += ";\n\n} // namespace wensi::gbktables\n";

@@ -23,6 +23,7 @@ class TestCorpus : public QObject
 private slots:
     void lineFilter_data();
     void lineFilter();
+    void scanAgreesWithAWalkOnRandomTexts();
     void stepsGiveTheWholeResult_data();
     void stepsGiveTheWholeResult();
     void key_data();
@@ -51,6 +52,31 @@ Gbk listed(const Gbk &source, const Gbk &key, std::shared_ptr<const CorpusIndex>
     Gbk out;
     while (!scan.atEnd())
         scan.next(out, 2);
+    return out;
+}
+
+// The line filter as the rule says it, slowly: each line walked unit by
+// unit, listed when the key's bytes start at a unit and end before the
+// line's end.
+Gbk walked(const Gbk &source, const Gbk &key)
+{
+    Gbk out;
+    if (key.isEmpty())
+        return out;
+    for (qsizetype start = 0; start < source.size();) {
+        const qsizetype feed = source.indexOf('\n', start);
+        const qsizetype end = feed < 0 ? source.size() : feed + 1;
+        qsizetype contentEnd = feed < 0 ? end : feed;
+        if (feed >= 0 && contentEnd > start && source[contentEnd - 1] == '\r')
+            --contentEnd;
+        for (qsizetype at = start; at < contentEnd; at += unitLength(source, at)) {
+            if (at + key.size() <= contentEnd && QByteArrayView(source).sliced(at, key.size()) == key) {
+                out += source.mid(start, end - start);
+                break;
+            }
+        }
+        start = end;
+    }
     return out;
 }
 
@@ -85,6 +111,37 @@ void TestCorpus::lineFilter()
     QFETCH(Gbk, key);
     QFETCH(Gbk, listed);
     QCOMPARE(LineScan(source, key).rest(), listed);
+}
+
+// The byte search looks at a key's first two bytes and its last, many
+// places at a time; over texts full of GBK traps, long enough for the wide
+// steps, it lists what the walk lists, for keys of one byte to many
+// characters, picked anywhere in the text (inside characters too).
+void TestCorpus::scanAgreesWithAWalkOnRandomTexts()
+{
+    const QList<Gbk> pieces = {g(u"蛋"), g(u"担"), g(u"暗"), g(u"乗"), QByteArray("\\"), QByteArray("\r\n"),
+                               QByteArray("\n"), g(u"天"), g(u"春风"), QByteArray("a"), QByteArray("\r"),
+                               QByteArray("\x81\x30"), QByteArray("\xfe"), g(u"\U00020000"), g(u"丂@")};
+    std::mt19937 engine(23);
+    const auto between = [&engine](int a, int b) { return std::uniform_int_distribution<int>(a, b)(engine); };
+    for (int round = 0; round < 400; ++round) {
+        Gbk source;
+        const int length = between(0, 300);
+        for (int i = 0; i < length; ++i)
+            source += pieces.at(between(0, int(pieces.size()) - 1));
+        QList<Gbk> keys = {g(u"暗"), g(u"春风天"), g(u"担暗蛋"), g(u"天暗") + "a", "a" + g(u"天") + "a"};
+        for (int k = 0; k < 12 && !source.isEmpty(); ++k) {
+            const int from = between(0, int(source.size()) - 1);
+            keys.append(source.mid(from, between(1, 12)));
+        }
+        for (const Gbk &key : std::as_const(keys)) {
+            const Gbk expected = walked(source, key);
+            const Gbk listed = LineScan(source, key).rest();
+            if (listed != expected)
+                qWarning("key %s in %s", key.toHex(' ').constData(), source.toHex(' ').constData());
+            QCOMPARE(listed.toHex(' '), expected.toHex(' '));
+        }
+    }
 }
 
 void TestCorpus::stepsGiveTheWholeResult_data()

@@ -1,6 +1,7 @@
 #include "common/gbk.h"
-#include "common/gbktables.h"
-#include "common/unitstart.h"
+#include "common/gbktablebuilder.h"
+#include "common/plain/gbktables.h"
+#include "common/plain/gbkunits.h"
 
 #include <QRegularExpression>
 #include <QStringEncoder>

@@ -11,7 +11,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(expected
-    bin/wensibao bin/wensibao-cli bin/wensibao-eval bin/wensibao-server
+    bin/wensibao bin/wensibao-cli bin/wensibao-cli-qt bin/wensibao-eval bin/wensibao-server
     share/wensibao/tree/配置.ini
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml)
@@ -26,7 +26,7 @@ endforeach()
 # The programs only: nothing of the data tree lies beside them.
 file(GLOB beside RELATIVE ${prefix}/bin ${prefix}/bin/*)
 list(SORT beside)
-if(NOT beside STREQUAL "wensibao;wensibao-cli;wensibao-eval;wensibao-server")
+if(NOT beside STREQUAL "wensibao;wensibao-cli;wensibao-cli-qt;wensibao-eval;wensibao-server")
     message(FATAL_ERROR "unexpected files in bin/: ${beside}")
 endif()
 
@@ -64,5 +64,13 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env WENSIBAO_HOME=${home} ${prefix}/
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "2\\*3=6")
     message(FATAL_ERROR "the installed helper did not evaluate an expression: ${rc}\n${err}")
+endif()
+# The front end serves a lookup in the collection itself.
+file(WRITE ${home}/db/caiji/c/1.txt "one key\r\ntwo\r\nkey three")
+execute_process(COMMAND ${prefix}/bin/wensibao-cli corpus grep --run-dir ${home} c key
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# (execute_process gives line ends as "\n".)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "one key\nkey three")
+    message(FATAL_ERROR "wensibao-cli corpus grep failed: ${rc}\n${out}\n${err}")
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})
