@@ -1,6 +1,11 @@
 #include "corpusresults.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <limits>
 
 #include <cmath>
 
@@ -111,19 +116,73 @@ void SpacedLineDelegate::setSpacing(qreal points, qreal dotsPerInch)
 
 QSize SpacedLineDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QSize size = QStyledItemDelegate::sizeHint(option, index);
-    return {size.width(), size.height() + std::abs(m_pixels)};
+    // Every row has the height of one line of the list's font, whatever its
+    // characters, and the list gives it the width of the box: the first
+    // row's own size would set the size of every row, and so the box's
+    // scroll bars, anew at each key.
+    QStyleOptionViewItem row(option);
+    initStyleOption(&row, index);
+    row.text = QStringLiteral("天Ag");
+    const QWidget *widget = option.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &row, QSize(), widget);
+    return {1, size.height() + std::abs(m_pixels)};
 }
 
 void SpacedLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    QStyleOptionViewItem row(option);
+    initStyleOption(&row, index);
     // Raised text leaves the gap below it, lowered text above it.
-    QStyleOptionViewItem moved(option);
     if (m_pixels > 0)
-        moved.rect.adjust(0, 0, 0, -m_pixels);
+        row.rect.adjust(0, 0, 0, -m_pixels);
     else if (m_pixels < 0)
-        moved.rect.adjust(0, -m_pixels, 0, 0);
-    QStyledItemDelegate::paint(painter, moved, index);
+        row.rect.adjust(0, -m_pixels, 0, 0);
+    const QWidget *widget = option.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    // The row's background, selection and hover as the style draws them.
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &row, painter, widget);
+
+    // The text as the style places it, laid out once: a row is one line with
+    // no icon, and only a line wider than the box is laid out again, elided.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect box = row.rect.adjusted(margin, 0, -margin, 0);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::NoWrap);
+    const auto layOut = [&](QTextLayout &layout, const QString &text) {
+        layout.setText(text);
+        layout.setFont(row.font);
+        layout.setTextOption(wrap);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(qreal(std::numeric_limits<int>::max() / 256));
+        layout.endLayout();
+        return line;
+    };
+    QTextLayout layout;
+    QTextLine line = layOut(layout, row.text);
+    if (line.isValid() && line.naturalTextWidth() > box.width())
+        line = layOut(layout, QFontMetrics(row.font).elidedText(row.text, row.textElideMode, box.width()));
+    if (!line.isValid())
+        return;
+    const QPalette::ColorGroup group = !(row.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (row.state & QStyle::State_Active)  ? QPalette::Normal
+                                                                             : QPalette::Inactive;
+    painter->save();
+    painter->setPen(row.palette.color(group, (row.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    painter->setClipRect(row.rect, Qt::IntersectClip);
+    const qreal top = box.top() + (box.height() - line.height()) / 2;
+    layout.draw(painter, QPointF(box.left(), top));
+    painter->restore();
+    if (row.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(row);
+        focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &row, widget);
+        focus.state |= QStyle::State_KeyboardFocusChange;
+        focus.backgroundColor = row.palette.color(group, (row.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
 }
 
 } // namespace wensi::assist

@@ -48,7 +48,9 @@ private:
 
 // Draws the rows of the result list with the display spacing: the text
 // raised (or, for a negative value, lowered) by the spacing, in points, and
-// the rows apart by as much.
+// the rows apart by as much. A row is as wide as the box: a line longer
+// than that ends in "…" (a click shows it whole in the preview), so the
+// box never grows or loses a horizontal scroll bar from one key to the next.
 class SpacedLineDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -109,6 +109,7 @@ private slots:
     void spacing_data();
     void spacing();
     void opensTheCollectionRoot();
+    void rowsKeepTheirSizeFromKeyToKey();
     void longListFillsAsTheAuthorScrolls();
     void nextKeystrokeCancelsTheFill();
     void theMonitorTakesOver();
@@ -291,6 +292,33 @@ void TestCorpusPanel::spacing()
         QCOMPARE(top - plainTop > 0, sign < 0);
         QCOMPARE(bottom - plainBottom > 0, sign > 0);
     }
+}
+
+void TestCorpusPanel::rowsKeepTheirSizeFromKeyToKey()
+{
+    // The first line found for 天 is far wider than the box, the first for
+    // 地 short and of other characters: the rows, and so the scroll bars,
+    // stay as they were.
+    const Gbk wide = g(u"天") + QByteArray(400, 'W') + "\r\n";
+    Gbk text = wide + g(u"地a\r\n");
+    for (int i = 0; i < 30; ++i)
+        text += g(u"天地") + QByteArray::number(i) + "\r\n";
+    Page p({{g(u"大\\a.txt"), text}});
+    Page::click(p.categories(), 0);
+    QListView *list = p.results();
+    const auto shape = [&] {
+        const QRect first = list->visualRect(list->model()->index(0, 0));
+        return QList<int>{first.width(), first.height(), list->horizontalScrollBar()->maximum(),
+                          list->verticalScrollBar()->maximum(), list->viewport()->width()};
+    };
+    p.type(QStringLiteral("天"));
+    QCOMPARE(p.rows(), 31);
+    const QList<int> afterWide = shape();
+    QCOMPARE(afterWide.at(0), list->viewport()->width());
+    QCOMPARE(afterWide.at(2), 0);
+    p.type(QStringLiteral("地"));
+    QCOMPARE(p.rows(), 31);
+    QCOMPARE(shape(), afterWide);
 }
 
 void TestCorpusPanel::opensTheCollectionRoot()
