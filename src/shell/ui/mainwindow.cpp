@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "tabstrip.h"
+
 #include "common/ui/seams/fieldannotations.h"
 
 #include "backdrop.h"
@@ -8,6 +10,7 @@
 #include "panelarranger.h"
 #include "picturebutton.h"
 #include "statusbar.h"
+#include "tabstrip.h"
 
 #include "document/ui/documentcontroller.h"
 #include "shell/buttonbar.h"
@@ -118,7 +121,7 @@ void MainWindow::createRegions()
     for (const char16_t *name : kAuxiliaryTabs)
         m_auxiliaryTabs->addTab(new QWidget, QString::fromUtf16(name));
 
-    m_bottomTabs = new QTabBar(m_surface);
+    m_bottomTabs = new TabStrip(m_surface);
     m_bottomTabs->setObjectName(QStringLiteral("下类选择夹"));
     m_bottomTabs->setShape(QTabBar::RoundedSouth);
     m_bottomTabs->setExpanding(false);

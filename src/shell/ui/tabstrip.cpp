@@ -1,0 +1,73 @@
+#include "tabstrip.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <utility>
+
+namespace wensi::shell {
+
+TabStrip::TabStrip(QWidget *parent)
+    : QTabBar(parent)
+{
+    connect(this, &QTabBar::currentChanged, this, [this] { m_stale = true; });
+}
+
+bool TabStrip::event(QEvent *event)
+{
+    if (event->type() != QEvent::Paint)
+        m_stale = true;
+    return QTabBar::event(event);
+}
+
+void TabStrip::paintEvent(QPaintEvent *event)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_drawing || m_stale || m_picture.size() != size() * ratio || m_picture.devicePixelRatio() != ratio) {
+        QTabBar::paintEvent(event);
+        // The picture is made after this paint, outside it: a widget cannot
+        // be drawn into a picture while it is being painted.
+        if (!m_drawing && !std::exchange(m_pictureDue, true))
+            QMetaObject::invokeMethod(this, &TabStrip::takePicture, Qt::QueuedConnection);
+        return;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_picture);
+}
+
+void TabStrip::takePicture()
+{
+    m_pictureDue = false;
+    if (!isVisible() || size().isEmpty())
+        return;
+    // The tabs alone, on nothing: what lies beneath is drawn by whoever owns
+    // it, as for any strip.
+    const qreal ratio = devicePixelRatioF();
+    m_picture = QPixmap(size() * ratio);
+    m_picture.setDevicePixelRatio(ratio);
+    m_picture.fill(Qt::transparent);
+    m_stale = false;
+    m_drawing = true;
+    render(&m_picture, QPoint(), QRegion(), RenderFlags(DrawChildren));
+    m_drawing = false;
+}
+
+void TabStrip::tabInserted(int index)
+{
+    m_stale = true;
+    QTabBar::tabInserted(index);
+}
+
+void TabStrip::tabRemoved(int index)
+{
+    m_stale = true;
+    QTabBar::tabRemoved(index);
+}
+
+void TabStrip::tabLayoutChange()
+{
+    m_stale = true;
+    QTabBar::tabLayoutChange();
+}
+
+} // namespace wensi::shell
