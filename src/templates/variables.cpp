@@ -1,6 +1,7 @@
 #include "variables.h"
 
 #include "expression.h"
+#include "firstoccurrences.h"
 #include "references.h"
 #include "replaceinorder.h"
 #include "runfiles.h"
@@ -404,21 +405,26 @@ Gbk VariableSteps::substitution(Gbk &w)
     const Gbk prefix = '%' + kSubstituteList.mid(2, 4) + '%';
     for (const Gbk &word : words) {
         const qsizetype count = occurrences(snapshot, word);
+        if (count == 0)
+            continue;
         const Gbk list = prefix + word + "=0-%";
+        // Each search resumes behind the last replacement; once the word is
+        // gone, the remaining draws search nothing.
+        FirstOccurrences text(w, word);
         for (qsizetype i = 0; i < count; ++i) {
             eventsBeforeStep();
             const Gbk value = pick(m_results, list);
-            // Once the word is gone from the text, the remaining rounds of
-            // this draw find nothing.
             for (qsizetype r = 0; r < count && !m_stopped; ++r) {
-                const qsizetype at = text::find(w, word);
-                if (at < 0)
+                const FirstOccurrences::Outcome outcome = text.replaceFirst(value, m_maxSize);
+                if (outcome == FirstOccurrences::Outcome::Missing)
                     break;
-                replace(w, word, value);
+                if (outcome == FirstOccurrences::Outcome::TooLong)
+                    m_stopped = true;
             }
             if (m_stopped)
                 break;
         }
+        w = text.result();
     }
     return snapshot;
 }
@@ -427,15 +433,15 @@ void VariableSteps::closingCleanUp(Gbk &w, const Gbk &snapshot)
 {
     for (const Gbk &marker : {kComputedOpen, Gbk("-@")}) {
         const qsizetype count = occurrences(snapshot, marker);
-        // Removing never makes the text longer: no size bound applies.
-        if (replaceFirstInOrder(w, marker, QList<FirstReplacement>(count, {marker, {}}), w.size(), nullptr))
+        if (count == 0)
             continue;
+        // Removing never makes the text longer: no size bound applies.
+        FirstOccurrences text(w, marker);
         for (qsizetype i = 0; i < count; ++i) {
-            const qsizetype at = text::find(w, marker);
-            if (at < 0)
+            if (text.replaceFirst({}, w.size()) != FirstOccurrences::Outcome::Replaced)
                 break;
-            w.remove(at, marker.size());
         }
+        w = text.result();
     }
 }
 
