@@ -16,8 +16,10 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 namespace wensi::templates {
 
@@ -67,6 +69,53 @@ bool everyAsBytes(const Gbk &w, const QList<FirstReplacement> &replacements)
     }
     return std::count(w.cbegin(), w.cend(), '@') == occurrences(w, "@");
 }
+
+// The lists of one folder that a step draws from, each looked up by name
+// once: a numbered tag draws from its own list, and then from the 25 lists
+// whose names join the step's prefix, the value it drew, "=", m and "-%".
+// The picks are those of the run's files, one random number each.
+class StepLists
+{
+public:
+    StepLists(RunFiles &files, const Gbk &folder, const Gbk &prefix = {})
+        : m_files(files)
+        , m_folder(folder)
+        , m_prefix(prefix)
+    {
+    }
+
+    Gbk pick(const Gbk &name)
+    {
+        if (!m_last || m_last->tag != name) {
+            auto known = m_byName.find(name);
+            if (known == m_byName.end())
+                known = m_byName.emplace(name, m_files.handle(m_folder, name)).first;
+            m_last = &known->second;
+        }
+        return m_files.listPick(*m_last);
+    }
+
+    // The list prefix + value + "=" + m + "-%".
+    Gbk pickReference(const Gbk &value, int m)
+    {
+        if (!m_lastValue || m_lastValue->first != value)
+            m_lastValue = &*m_byValue.try_emplace(value).first;
+        RunFiles::ListHandle &h = m_lastValue->second[size_t(m)];
+        if (!h.list)
+            h = m_files.handle(m_folder, m_prefix + value + referenceEnd(m));
+        return m_files.listPick(h);
+    }
+
+private:
+    RunFiles &m_files;
+    const Gbk m_folder;
+    const Gbk m_prefix;
+    std::unordered_map<Gbk, RunFiles::ListHandle> m_byName;
+    RunFiles::ListHandle *m_last = nullptr;
+    using References = std::array<RunFiles::ListHandle, kReferences + 1>;
+    std::unordered_map<Gbk, References> m_byValue;
+    std::pair<const Gbk, References> *m_lastValue = nullptr;
+};
 
 } // namespace
 
@@ -233,9 +282,10 @@ void VariableSteps::variable(int nn, Gbk &w, const Gbk &snapshot, bool all)
     clearValues();
     QList<Gbk> values;
     QList<FirstReplacement> replacements;
+    StepLists causes(m_files, m_cause);
     for (const Gbk &tag : tags) {
         eventsBeforeStep();
-        values.append(pick(m_cause, tag));
+        values.append(causes.pick(tag));
         appendValue(values.back());
         replacements.append({tag, values.back()});
     }
@@ -251,13 +301,11 @@ void VariableSteps::variable(int nn, Gbk &w, const Gbk &snapshot, bool all)
     std::optional<StepReferences> references;
     if (text::find(snapshot, prefix) >= 0)
         references.emplace(w, snapshot, prefix, m_maxSize, &m_stopped);
-    Gbk key = prefix;
+    StepLists results(m_files, m_results, prefix);
     for (qsizetype k = 1; k <= values.size(); ++k) {
         eventsBeforeStep();
         for (int m = 1; m <= kReferences; ++m) {
-            key.truncate(prefix.size());
-            key.append(values[k - 1]).append(referenceEnd(m));
-            const Gbk value = pick(m_results, key);
+            const Gbk value = results.pickReference(values[k - 1], m);
             if (references) {
                 const Gbk reference = prefix + Gbk::number(k) + referenceEnd(m);
                 references->replaceEach(references->count(reference), reference, value, all);
@@ -278,9 +326,10 @@ void VariableSteps::increment(Gbk &w)
     clearValues();
     QList<Gbk> values;
     QList<FirstReplacement> replacements;
+    StepLists causes(m_files, m_cause);
     for (qsizetype k = 0; k < n; ++k) {
         eventsBeforeStep();
-        values.append(pick(m_cause, kIncrementTag));
+        values.append(causes.pick(kIncrementTag));
         appendValue(values.back());
         replacements.append({kIncrementTag, values.back()});
     }
@@ -291,12 +340,10 @@ void VariableSteps::increment(Gbk &w)
     Gbk counter = values.back();
     StepReferences references(w, snapshot, prefix, m_maxSize, &m_stopped);
     const bool hasReferences = references.any();
-    Gbk key = prefix;
+    StepLists results(m_files, m_results, prefix);
     for (qsizetype k = 1; k <= values.size(); ++k) {
         for (int l = 1; l <= kReferences; ++l) {
-            key.truncate(prefix.size());
-            key.append(values[k - 1]).append(referenceEnd(l));
-            const Gbk drawn = pick(m_results, key);
+            const Gbk drawn = results.pickReference(values[k - 1], l);
             if (!hasReferences)
                 continue;
             const Gbk step = drawn.isEmpty() ? Gbk("1") : drawn;
@@ -378,13 +425,11 @@ void VariableSteps::dependent(Gbk &w)
     std::optional<StepReferences> references;
     if (text::find(snapshot, prefix) >= 0)
         references.emplace(w, snapshot, prefix, m_maxSize, &m_stopped);
-    Gbk key = prefix;
+    StepLists results(m_files, m_results, prefix);
     for (qsizetype i = 1; i <= entries.size(); ++i) {
         eventsBeforeStep();
         for (int j = 1; j <= kReferences; ++j) {
-            key.truncate(prefix.size());
-            key.append(entries[i - 1]).append(referenceEnd(j));
-            const Gbk value = pick(m_results, key);
+            const Gbk value = results.pickReference(entries[i - 1], j);
             if (references) {
                 const Gbk reference = prefix + Gbk::number(i) + referenceEnd(j);
                 references->replaceEach(references->count(reference), reference, value);
