@@ -96,6 +96,14 @@ Gbk RunFiles::listPick(ListHandle &handle)
     return pick(*handle.list, handle.tag);
 }
 
+void RunFiles::skipPick(ListHandle &handle)
+{
+    if (!handle.list || handle.generation != m_generation)
+        handle = this->handle(handle.folder, handle.tag);
+    if (handle.list->safe)
+        random(1, handle.list->count);
+}
+
 Gbk RunFiles::pick(List &l, const Gbk &tag)
 {
     if (!l.safe)

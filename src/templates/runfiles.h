@@ -56,6 +56,10 @@ public:
     ListHandle handle(const Gbk &folder, const Gbk &tag);
     // listPick(folder, tag) of the handle's list: the same draw.
     Gbk listPick(ListHandle &handle);
+    // The draw of listPick(handle) for a value nobody reads: the random
+    // number is taken all the same, so that the draws after it stay as they
+    // were.
+    void skipPick(ListHandle &handle);
 
     // A list of a folder: its file as the run first saw it, and its count.
     struct List

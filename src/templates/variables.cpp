@@ -29,11 +29,14 @@ constexpr int kReferences = 25; // m, l and j run from 1 to 25
 // A word list of a downloaded pack may claim any count.
 constexpr qint64 kMaxWords = 100000;
 
-// Lets pending events run before a tag, at most every few milliseconds.
+// Lets pending events run before a tag, at most every few milliseconds. The
+// clock is read every few tags only: a tag costs some tens of nanoseconds,
+// about as much as reading the clock.
 void eventsBeforeStep()
 {
     static QElapsedTimer clock;
-    if (clock.isValid() && clock.elapsed() < 4)
+    static unsigned tags = 0;
+    if (clock.isValid() && (++tags % 8 != 0 || clock.elapsed() < 4))
         return;
     letPendingEventsRun();
     clock.start();
@@ -96,17 +99,21 @@ public:
     }
 
     // The list prefix + value + "=" + m + "-%".
-    Gbk pickReference(const Gbk &value, int m)
+    Gbk pickReference(const Gbk &value, int m) { return m_files.listPick(reference(value, m)); }
+    // Its draw, when no reference of the text will take the value.
+    void skipReference(const Gbk &value, int m) { m_files.skipPick(reference(value, m)); }
+
+private:
+    RunFiles::ListHandle &reference(const Gbk &value, int m)
     {
         if (!m_lastValue || m_lastValue->first != value)
             m_lastValue = &*m_byValue.try_emplace(value).first;
         RunFiles::ListHandle &h = m_lastValue->second[size_t(m)];
         if (!h.list)
             h = m_files.handle(m_folder, m_prefix + value + referenceEnd(m));
-        return m_files.listPick(h);
+        return h;
     }
 
-private:
     RunFiles &m_files;
     const Gbk m_folder;
     const Gbk m_prefix;
@@ -305,11 +312,13 @@ void VariableSteps::variable(int nn, Gbk &w, const Gbk &snapshot, bool all)
     for (qsizetype k = 1; k <= values.size(); ++k) {
         eventsBeforeStep();
         for (int m = 1; m <= kReferences; ++m) {
-            const Gbk value = results.pickReference(values[k - 1], m);
-            if (references) {
-                const Gbk reference = prefix + Gbk::number(k) + referenceEnd(m);
-                references->replaceEach(references->count(reference), reference, value, all);
+            if (!references) {
+                results.skipReference(values[k - 1], m);
+                continue;
             }
+            const Gbk value = results.pickReference(values[k - 1], m);
+            const Gbk reference = prefix + Gbk::number(k) + referenceEnd(m);
+            references->replaceEach(references->count(reference), reference, value, all);
         }
     }
     if (references) {
@@ -343,9 +352,11 @@ void VariableSteps::increment(Gbk &w)
     StepLists results(m_files, m_results, prefix);
     for (qsizetype k = 1; k <= values.size(); ++k) {
         for (int l = 1; l <= kReferences; ++l) {
-            const Gbk drawn = results.pickReference(values[k - 1], l);
-            if (!hasReferences)
+            if (!hasReferences) {
+                results.skipReference(values[k - 1], l);
                 continue;
+            }
+            const Gbk drawn = results.pickReference(values[k - 1], l);
             const Gbk step = drawn.isEmpty() ? Gbk("1") : drawn;
             const Gbk reference = prefix + Gbk::number(k) + referenceEnd(l);
             const qsizetype count = references.count(reference);
