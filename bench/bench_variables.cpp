@@ -174,6 +174,10 @@ int main(int argc, char *argv[])
     bool ok = true;
     for (const qsizetype size : {qsizetype(60) << 10, qsizetype(240) << 10, qsizetype(1) << 20}) {
         for (const Case &c : cases) {
+            // WENSI_BENCH_CASE=words: only the cases whose name holds them.
+            if (qEnvironmentVariableIsSet("WENSI_BENCH_CASE")
+                && !QByteArray(c.name).contains(qgetenv("WENSI_BENCH_CASE")))
+                continue;
             const Gbk templ = repeated(c.head, c.line, size);
             const QString file = dir.filePath(QStringLiteral("t.txt"));
             writeFileAtomically(file, templ);

@@ -89,7 +89,7 @@ public:
 
     Gbk pick(const Gbk &name)
     {
-        if (!m_last || m_last->tag != name) {
+        if (!m_last || !same(m_last->tag, name)) {
             auto known = m_byName.find(name);
             if (known == m_byName.end())
                 known = m_byName.emplace(name, m_files.handle(m_folder, name)).first;
@@ -104,9 +104,16 @@ public:
     void skipReference(const Gbk &value, int m) { m_files.skipPick(reference(value, m)); }
 
 private:
+    // Values drawn from one list share their bytes: most comparisons end at
+    // the pointer.
+    static bool same(const Gbk &a, const Gbk &b)
+    {
+        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    }
+
     RunFiles::ListHandle &reference(const Gbk &value, int m)
     {
-        if (!m_lastValue || m_lastValue->first != value)
+        if (!m_lastValue || !same(m_lastValue->first, value))
             m_lastValue = &*m_byValue.try_emplace(value).first;
         RunFiles::ListHandle &h = m_lastValue->second[size_t(m)];
         if (!h.list)
