@@ -154,7 +154,10 @@ qsizetype occurrences(const Gbk &text, const Gbk &needle)
 {
     if (needle.isEmpty())
         return 0;
-    return text::findAll(text, needle).size();
+    qsizetype n = 0;
+    for (qsizetype at = text::find(text, needle); at >= 0; at = text::find(text, needle, at + needle.size()))
+        ++n;
+    return n;
 }
 
 namespace {
