@@ -46,8 +46,15 @@ bool FirstOccurrences::mayForm(const Gbk &value, qsizetype at) const
     std::memcpy(join + fromOut, m_text.constData() + at - fromGap, size_t(fromGap));
     std::memcpy(join + beforeSize, value.constData(), size_t(value.size()));
     std::memcpy(join + beforeSize + value.size(), m_text.constData() + after, size_t(afterSize));
-    const void *hit = memmem(join, size_t(size), m_needle.constData(), size_t(m_needle.size()));
-    return hit && static_cast<const char *>(hit) - join < beforeSize + value.size();
+    // The join is a few bytes: a plain look at each start is quicker than
+    // setting a search up.
+    const qsizetype starts = std::min(beforeSize + value.size(), size - m_needle.size() + 1);
+    const char first = m_needle[0];
+    for (qsizetype i = 0; i < starts; ++i) {
+        if (join[i] == first && std::memcmp(join + i, m_needle.constData(), size_t(m_needle.size())) == 0)
+            return true;
+    }
+    return false;
 }
 
 void FirstOccurrences::putTogether()
