@@ -4,10 +4,36 @@
 #include "tagreplacer.h"
 #include "variables.h"
 
+
 #include <algorithm>
 #include <cstring>
 
 namespace wensi::templates {
+
+namespace {
+
+// The first needle at or after from, -1 when there is none. The stretches
+// of a step lie a few bytes apart: a look for the first byte and a compare
+// cost less than setting a general search up each time. Needles begin with
+// "%" or "-", which no multi-byte character holds, so a byte occurrence is
+// one on whole characters.
+qsizetype findNear(const char *data, qsizetype size, qsizetype from, QByteArrayView needle)
+{
+    const char first = needle[0];
+    const qsizetype last = size - needle.size();
+    while (from <= last) {
+        const void *hit = std::memchr(data + from, first, size_t(last - from + 1));
+        if (!hit)
+            return -1;
+        const qsizetype at = static_cast<const char *>(hit) - data;
+        if (std::memcmp(data + at + 1, needle.data() + 1, size_t(needle.size() - 1)) == 0)
+            return at;
+        from = at + 1;
+    }
+    return -1;
+}
+
+} // namespace
 
 StepReferences::StepReferences(const Gbk &w, const Gbk &snapshot, const Gbk &prefix, qsizetype maxSize, bool *stopped)
     : m_text(w)
@@ -16,8 +42,20 @@ StepReferences::StepReferences(const Gbk &w, const Gbk &snapshot, const Gbk &pre
     , m_maxSize(maxSize)
     , m_stopped(stopped)
 {
-    m_leftovers = findDelimited(snapshot, prefix, "-%");
-    if (m_leftovers.isEmpty())
+    // The stretches as findDelimited finds them, kept as places in the
+    // snapshot: a step may have tens of thousands.
+    qsizetype from = 0;
+    while (from < snapshot.size()) {
+        const qsizetype start = findNear(snapshot.constData(), snapshot.size(), from, prefix);
+        if (start < 0)
+            break;
+        const qsizetype end = findNear(snapshot.constData(), snapshot.size(), start + prefix.size(), "-%");
+        if (end < 0)
+            break;
+        m_leftovers.push_back({start, end + 2 - start});
+        from = end + 2;
+    }
+    if (m_leftovers.empty())
         return;
     if (!inPlace(prefix))
         handOver(m_text);
@@ -45,7 +83,9 @@ void StepReferences::handOver(const Gbk &text)
     m_places.clear();
     m_values.clear();
     // A reference may lie inside a longer leftover: it is asked for too.
-    QList<Gbk> tags = m_leftovers;
+    QList<Gbk> tags;
+    for (const Span &leftover : m_leftovers)
+        tags.append(m_snapshot.mid(leftover.at, leftover.size));
     for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
         tags.append(it.key());
     m_replacer = std::make_unique<TagReplacer>(m_handed, '%', tags, TagReplacer::Order::Any);
@@ -69,18 +109,18 @@ bool StepReferences::inPlace(const Gbk &prefix)
     qsizetype marks = 0;
     qsizetype from = 0;
     while (from < size) {
-        const void *open = memmem(data + from, size_t(size - from), prefix.constData(), size_t(prefix.size()));
-        if (!open)
+        const qsizetype at = findNear(data, size, from, prefix);
+        if (at < 0)
             break;
-        const qsizetype at = static_cast<const char *>(open) - data;
         const qsizetype after = at + prefix.size();
-        const void *close = memmem(data + after, size_t(size - after), "-%", 2);
-        if (!close)
+        const qsizetype close = findNear(data, size, after, "-%");
+        if (close < 0)
             break;
-        const qsizetype end = static_cast<const char *>(close) - data + 2;
+        const qsizetype end = close + 2;
         const qsizetype index = qsizetype(m_stretches.size());
         // The same stretches as the snapshot, in the same order.
-        if (index >= m_leftovers.size() || QByteArrayView(data + at, end - at) != m_leftovers[index])
+        if (index >= qsizetype(m_leftovers.size())
+            || QByteArrayView(data + at, end - at) != leftover(m_leftovers[size_t(index)]))
             return false;
         m_stretches.push_back({at, end - at});
         marks += prefixMarks + 1;
@@ -88,7 +128,7 @@ bool StepReferences::inPlace(const Gbk &prefix)
     }
     // No "%" but those of the stretches' prefixes and ends: none inside a
     // stretch, none between them.
-    if (qsizetype(m_stretches.size()) != m_leftovers.size() || std::count(data, data + size, '%') != marks)
+    if (m_stretches.size() != m_leftovers.size() || std::count(data, data + size, '%') != marks)
         return false;
     for (quint32 i = 0; i < m_stretches.size(); ++i)
         m_places[QByteArrayView(data + m_stretches[i].at, m_stretches[i].size)].stretches.push_back(i);
@@ -139,7 +179,7 @@ void StepReferences::give(Places &places, qsizetype n, const Gbk &value, qsizety
 
 void StepReferences::replaceEach(qsizetype n, const Gbk &reference, const Gbk &value, bool all)
 {
-    if (m_leftovers.isEmpty())
+    if (m_leftovers.empty())
         return;
     if (!m_replacer && !all && !value.contains('%')) {
         // The first n places still there, as many as fit.
@@ -173,7 +213,7 @@ void StepReferences::replaceEach(qsizetype n, const Gbk &reference, const Gbk &v
 
 void StepReferences::replaceFirst(const Gbk &reference, const Gbk &value)
 {
-    if (!m_leftovers.isEmpty() && !replace(reference, value, false))
+    if (!m_leftovers.empty() && !replace(reference, value, false))
         *m_stopped = true;
 }
 
@@ -186,8 +226,8 @@ void StepReferences::removeLeftovers(bool all)
             give(places, qsizetype(places.stretches.size() - places.next), {}, -text.size());
         return;
     }
-    for (const Gbk &leftover : std::as_const(m_leftovers))
-        replace(leftover, {}, all);
+    for (const Span &place : m_leftovers)
+        replace(m_snapshot.mid(place.at, place.size), {}, all);
 }
 
 Gbk StepReferences::result() const

@@ -39,7 +39,7 @@ public:
     StepReferences &operator=(const StepReferences &) = delete;
 
     // Whether the snapshot holds anything to replace or remove.
-    bool any() const { return !m_leftovers.isEmpty(); }
+    bool any() const { return !m_leftovers.empty(); }
     // How often the reference occurs in the snapshot.
     qsizetype count(const Gbk &reference) const;
 
@@ -88,7 +88,13 @@ private:
     const Gbk m_snapshot;
     const Gbk m_prefix;
     Gbk m_handed; // the text the replacer works on
-    QList<Gbk> m_leftovers;
+    struct Span
+    {
+        qsizetype at = 0;
+        qsizetype size = 0;
+    };
+    QByteArrayView leftover(const Span &span) const { return QByteArrayView(m_snapshot).sliced(span.at, span.size); }
+    std::vector<Span> m_leftovers; // in the snapshot, in order
     QHash<Gbk, qsizetype> m_counts;
     std::unique_ptr<TagReplacer> m_replacer;
     std::vector<Stretch> m_stretches;
