@@ -4,7 +4,6 @@
 #include "tagreplacer.h"
 #include "variables.h"
 
-
 #include <algorithm>
 #include <cstring>
 
