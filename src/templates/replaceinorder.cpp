@@ -52,6 +52,10 @@ private:
 bool joinHasOpen(const Gbk &open, const char *before, qsizetype beforeSize, const Gbk &value, const char *after,
                  qsizetype afterSize)
 {
+    // An occurrence that starts before the end of the value starts with the
+    // open's first byte there.
+    if (!std::memchr(before, open[0], size_t(beforeSize)) && !std::memchr(value.constData(), open[0], size_t(value.size())))
+        return false;
     std::array<char, 256> local;
     Gbk large;
     const qsizetype size = beforeSize + value.size() + afterSize;

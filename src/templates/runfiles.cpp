@@ -34,6 +34,7 @@ void RunFiles::hold(qint64 bytes)
         m_bytes = 0;
         m_heldLists = 0;
         m_indexedSlots = 0;
+        ++m_generation;
     }
     m_bytes += bytes;
 }
@@ -78,7 +79,33 @@ RunFiles::List &RunFiles::list(const Gbk &folder, const Gbk &tag)
 
 Gbk RunFiles::listPick(const Gbk &folder, const Gbk &tag)
 {
+    return pick(list(folder, tag), tag);
+}
+
+RunFiles::ListHandle RunFiles::handle(const Gbk &folder, const Gbk &tag)
+{
     List &l = list(folder, tag);
+    // list() may have forgotten what the run held on the way.
+    return {folder, tag, &l, m_generation};
+}
+
+Gbk RunFiles::listPick(ListHandle &handle)
+{
+    if (!handle.list || handle.generation != m_generation)
+        handle = this->handle(handle.folder, handle.tag);
+    return pick(*handle.list, handle.tag);
+}
+
+void RunFiles::skipPick(ListHandle &handle)
+{
+    if (!handle.list || handle.generation != m_generation)
+        handle = this->handle(handle.folder, handle.tag);
+    if (handle.list->safe)
+        random(1, handle.list->count);
+}
+
+Gbk RunFiles::pick(List &l, const Gbk &tag)
+{
     if (!l.safe)
         return {};
     const qint64 k = random(1, l.count);

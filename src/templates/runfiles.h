@@ -41,7 +41,26 @@ public:
     // Every value of a list, at most maxValues of them.
     QList<Gbk> listValues(const Gbk &folder, const Gbk &tag, qint64 maxValues);
 
-private:
+    struct List;
+    // A list looked up by name once for many picks (a variable step draws
+    // 25 times for every tag from lists whose names it would otherwise put
+    // together and look up each time). It holds while the run holds what it
+    // has read; past the run's bound it is looked up again.
+    struct ListHandle
+    {
+        Gbk folder;
+        Gbk tag;
+        List *list = nullptr;
+        quint64 generation = 0;
+    };
+    ListHandle handle(const Gbk &folder, const Gbk &tag);
+    // listPick(folder, tag) of the handle's list: the same draw.
+    Gbk listPick(ListHandle &handle);
+    // The draw of listPick(handle) for a value nobody reads: the random
+    // number is taken all the same, so that the draws after it stay as they
+    // were.
+    void skipPick(ListHandle &handle);
+
     // A list of a folder: its file as the run first saw it, and its count.
     struct List
     {
@@ -52,7 +71,10 @@ private:
         // kMaxIndexedValues values; a longer one asks its file.
         std::vector<std::optional<Gbk>> values;
     };
+
+private:
     List &list(const Gbk &folder, const Gbk &tag);
+    Gbk pick(List &l, const Gbk &tag);
     std::shared_ptr<CachedFile> file(const Gbk &relative);
     void hold(qint64 bytes);
 
@@ -64,6 +86,9 @@ private:
     qint64 m_bytes = 0;
     size_t m_heldLists = 0;
     qint64 m_indexedSlots = 0;
+    // Counts the times the run forgot what it held: handles of an older
+    // generation point at lists that are gone.
+    quint64 m_generation = 1;
 };
 
 } // namespace wensi::templates

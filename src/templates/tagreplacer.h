@@ -6,6 +6,8 @@
 #include <QList>
 
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace wensi::templates {
 
@@ -25,7 +27,12 @@ class TagEndings;
 // the text and the values it inserts. While no value holds a marker and no
 // replacement is for every occurrence, each tag is met in place in the
 // snapshot and the result is copied once, front to back (tags asked for in
-// the order of the text, as a pass asks for them). Otherwise the text
+// the order of the text, as a pass asks for them). Replacements of every
+// occurrence (同序) asked for tag by tag in the order of the text are copied
+// front to back as well, each place taking the value its tag was given first,
+// while the text and the values keep every occurrence where the snapshot has
+// its tags (see sameInOrder); when they stop doing so, the replacements made
+// so far are made again on the chain. Otherwise the text
 // becomes a chain of segments cut between the two bytes of every closing
 // pair ("-&"): a tag holds its closing pair at its end only, so an
 // occurrence always ends at such a cut, each segment knows the tags that can
@@ -55,10 +62,18 @@ public:
     bool occurs(const Gbk &tag);
 
     // The length of the text now.
-    qsizetype size() const;
-    Gbk result() const;
+    Gbk result();
 
 private:
+    // A replacement of every occurrence made front to back, or false when
+    // the text may hold occurrences elsewhere than at the tags of the
+    // snapshot met so far.
+    bool sameInOrder(const Gbk &tag, const Gbk &value, qsizetype maxSize);
+    // Leaves the front-to-back replacements of every occurrence: the chain
+    // is made from the snapshot and they are made on it again, in order;
+    // false when one of them no longer fits within maxSize.
+    bool replaySame(qsizetype maxSize);
+    qsizetype size() const;
     void toChain();
 
     const Gbk &m_snapshot;
@@ -70,6 +85,23 @@ private:
     qsizetype m_rest = 0;
     std::unique_ptr<TagEndings> m_endings;
     std::unique_ptr<SegmentChain> m_chain;
+
+    // The front-to-back replacements of every occurrence: the first value
+    // of each tag, the replacements asked for, and how far the text may
+    // have grown at most.
+    struct TagHash
+    {
+        size_t operator()(const Gbk &tag) const noexcept;
+    };
+    struct Asked
+    {
+        Gbk tag;
+        Gbk value;
+    };
+    bool m_same = false;
+    std::unordered_map<Gbk, Gbk, TagHash> m_sameValues;
+    std::vector<Asked> m_asked;
+    qsizetype m_mostGrowth = 0; // the largest growth of one tag's value so far
 };
 
 } // namespace wensi::templates

@@ -1,6 +1,7 @@
 #include "variables.h"
 
 #include "expression.h"
+#include "firstoccurrences.h"
 #include "references.h"
 #include "replaceinorder.h"
 #include "runfiles.h"
@@ -15,8 +16,10 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 namespace wensi::templates {
 
@@ -26,11 +29,14 @@ constexpr int kReferences = 25; // m, l and j run from 1 to 25
 // A word list of a downloaded pack may claim any count.
 constexpr qint64 kMaxWords = 100000;
 
-// Lets pending events run before a tag, at most every few milliseconds.
+// Lets pending events run before a tag, at most every few milliseconds. The
+// clock is read every few tags only: a tag costs some tens of nanoseconds,
+// about as much as reading the clock.
 void eventsBeforeStep()
 {
     static QElapsedTimer clock;
-    if (clock.isValid() && clock.elapsed() < 4)
+    static unsigned tags = 0;
+    if (clock.isValid() && (++tags % 8 != 0 || clock.elapsed() < 4))
         return;
     letPendingEventsRun();
     clock.start();
@@ -67,6 +73,64 @@ bool everyAsBytes(const Gbk &w, const QList<FirstReplacement> &replacements)
     return std::count(w.cbegin(), w.cend(), '@') == occurrences(w, "@");
 }
 
+// The lists of one folder that a step draws from, each looked up by name
+// once: a numbered tag draws from its own list, and then from the 25 lists
+// whose names join the step's prefix, the value it drew, "=", m and "-%".
+// The picks are those of the run's files, one random number each.
+class StepLists
+{
+public:
+    StepLists(RunFiles &files, const Gbk &folder, const Gbk &prefix = {})
+        : m_files(files)
+        , m_folder(folder)
+        , m_prefix(prefix)
+    {
+    }
+
+    Gbk pick(const Gbk &name)
+    {
+        if (!m_last || !same(m_last->tag, name)) {
+            auto known = m_byName.find(name);
+            if (known == m_byName.end())
+                known = m_byName.emplace(name, m_files.handle(m_folder, name)).first;
+            m_last = &known->second;
+        }
+        return m_files.listPick(*m_last);
+    }
+
+    // The list prefix + value + "=" + m + "-%".
+    Gbk pickReference(const Gbk &value, int m) { return m_files.listPick(reference(value, m)); }
+    // Its draw, when no reference of the text will take the value.
+    void skipReference(const Gbk &value, int m) { m_files.skipPick(reference(value, m)); }
+
+private:
+    // Values drawn from one list share their bytes: most comparisons end at
+    // the pointer.
+    static bool same(const Gbk &a, const Gbk &b)
+    {
+        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    }
+
+    RunFiles::ListHandle &reference(const Gbk &value, int m)
+    {
+        if (!m_lastValue || !same(m_lastValue->first, value))
+            m_lastValue = &*m_byValue.try_emplace(value).first;
+        RunFiles::ListHandle &h = m_lastValue->second[size_t(m)];
+        if (!h.list)
+            h = m_files.handle(m_folder, m_prefix + value + referenceEnd(m));
+        return h;
+    }
+
+    RunFiles &m_files;
+    const Gbk m_folder;
+    const Gbk m_prefix;
+    std::unordered_map<Gbk, RunFiles::ListHandle> m_byName;
+    RunFiles::ListHandle *m_last = nullptr;
+    using References = std::array<RunFiles::ListHandle, kReferences + 1>;
+    std::unordered_map<Gbk, References> m_byValue;
+    std::pair<const Gbk, References> *m_lastValue = nullptr;
+};
+
 } // namespace
 
 QList<Gbk> findDelimited(const Gbk &text, const Gbk &open, const Gbk &close)
@@ -90,7 +154,10 @@ qsizetype occurrences(const Gbk &text, const Gbk &needle)
 {
     if (needle.isEmpty())
         return 0;
-    return text::findAll(text, needle).size();
+    qsizetype n = 0;
+    for (qsizetype at = text::find(text, needle); at >= 0; at = text::find(text, needle, at + needle.size()))
+        ++n;
+    return n;
 }
 
 namespace {
@@ -232,9 +299,10 @@ void VariableSteps::variable(int nn, Gbk &w, const Gbk &snapshot, bool all)
     clearValues();
     QList<Gbk> values;
     QList<FirstReplacement> replacements;
+    StepLists causes(m_files, m_cause);
     for (const Gbk &tag : tags) {
         eventsBeforeStep();
-        values.append(pick(m_cause, tag));
+        values.append(causes.pick(tag));
         appendValue(values.back());
         replacements.append({tag, values.back()});
     }
@@ -250,17 +318,17 @@ void VariableSteps::variable(int nn, Gbk &w, const Gbk &snapshot, bool all)
     std::optional<StepReferences> references;
     if (text::find(snapshot, prefix) >= 0)
         references.emplace(w, snapshot, prefix, m_maxSize, &m_stopped);
-    Gbk key = prefix;
+    StepLists results(m_files, m_results, prefix);
     for (qsizetype k = 1; k <= values.size(); ++k) {
         eventsBeforeStep();
         for (int m = 1; m <= kReferences; ++m) {
-            key.truncate(prefix.size());
-            key.append(values[k - 1]).append(referenceEnd(m));
-            const Gbk value = pick(m_results, key);
-            if (references) {
-                const Gbk reference = prefix + Gbk::number(k) + referenceEnd(m);
-                references->replaceEach(references->count(reference), reference, value, all);
+            if (!references) {
+                results.skipReference(values[k - 1], m);
+                continue;
             }
+            const Gbk value = results.pickReference(values[k - 1], m);
+            const Gbk reference = prefix + Gbk::number(k) + referenceEnd(m);
+            references->replaceEach(references->count(reference), reference, value, all);
         }
     }
     if (references) {
@@ -277,9 +345,10 @@ void VariableSteps::increment(Gbk &w)
     clearValues();
     QList<Gbk> values;
     QList<FirstReplacement> replacements;
+    StepLists causes(m_files, m_cause);
     for (qsizetype k = 0; k < n; ++k) {
         eventsBeforeStep();
-        values.append(pick(m_cause, kIncrementTag));
+        values.append(causes.pick(kIncrementTag));
         appendValue(values.back());
         replacements.append({kIncrementTag, values.back()});
     }
@@ -290,14 +359,14 @@ void VariableSteps::increment(Gbk &w)
     Gbk counter = values.back();
     StepReferences references(w, snapshot, prefix, m_maxSize, &m_stopped);
     const bool hasReferences = references.any();
-    Gbk key = prefix;
+    StepLists results(m_files, m_results, prefix);
     for (qsizetype k = 1; k <= values.size(); ++k) {
         for (int l = 1; l <= kReferences; ++l) {
-            key.truncate(prefix.size());
-            key.append(values[k - 1]).append(referenceEnd(l));
-            const Gbk drawn = pick(m_results, key);
-            if (!hasReferences)
+            if (!hasReferences) {
+                results.skipReference(values[k - 1], l);
                 continue;
+            }
+            const Gbk drawn = results.pickReference(values[k - 1], l);
             const Gbk step = drawn.isEmpty() ? Gbk("1") : drawn;
             const Gbk reference = prefix + Gbk::number(k) + referenceEnd(l);
             const qsizetype count = references.count(reference);
@@ -377,13 +446,11 @@ void VariableSteps::dependent(Gbk &w)
     std::optional<StepReferences> references;
     if (text::find(snapshot, prefix) >= 0)
         references.emplace(w, snapshot, prefix, m_maxSize, &m_stopped);
-    Gbk key = prefix;
+    StepLists results(m_files, m_results, prefix);
     for (qsizetype i = 1; i <= entries.size(); ++i) {
         eventsBeforeStep();
         for (int j = 1; j <= kReferences; ++j) {
-            key.truncate(prefix.size());
-            key.append(entries[i - 1]).append(referenceEnd(j));
-            const Gbk value = pick(m_results, key);
+            const Gbk value = results.pickReference(entries[i - 1], j);
             if (references) {
                 const Gbk reference = prefix + Gbk::number(i) + referenceEnd(j);
                 references->replaceEach(references->count(reference), reference, value);
@@ -404,21 +471,26 @@ Gbk VariableSteps::substitution(Gbk &w)
     const Gbk prefix = '%' + kSubstituteList.mid(2, 4) + '%';
     for (const Gbk &word : words) {
         const qsizetype count = occurrences(snapshot, word);
+        if (count == 0)
+            continue;
         const Gbk list = prefix + word + "=0-%";
+        // Each search resumes behind the last replacement; once the word is
+        // gone, the remaining draws search nothing.
+        FirstOccurrences text(w, word);
         for (qsizetype i = 0; i < count; ++i) {
             eventsBeforeStep();
             const Gbk value = pick(m_results, list);
-            // Once the word is gone from the text, the remaining rounds of
-            // this draw find nothing.
             for (qsizetype r = 0; r < count && !m_stopped; ++r) {
-                const qsizetype at = text::find(w, word);
-                if (at < 0)
+                const FirstOccurrences::Outcome outcome = text.replaceFirst(value, m_maxSize);
+                if (outcome == FirstOccurrences::Outcome::Missing)
                     break;
-                replace(w, word, value);
+                if (outcome == FirstOccurrences::Outcome::TooLong)
+                    m_stopped = true;
             }
             if (m_stopped)
                 break;
         }
+        w = text.result();
     }
     return snapshot;
 }
@@ -427,15 +499,15 @@ void VariableSteps::closingCleanUp(Gbk &w, const Gbk &snapshot)
 {
     for (const Gbk &marker : {kComputedOpen, Gbk("-@")}) {
         const qsizetype count = occurrences(snapshot, marker);
-        // Removing never makes the text longer: no size bound applies.
-        if (replaceFirstInOrder(w, marker, QList<FirstReplacement>(count, {marker, {}}), w.size(), nullptr))
+        if (count == 0)
             continue;
+        // Removing never makes the text longer: no size bound applies.
+        FirstOccurrences text(w, marker);
         for (qsizetype i = 0; i < count; ++i) {
-            const qsizetype at = text::find(w, marker);
-            if (at < 0)
+            if (text.replaceFirst({}, w.size()) != FirstOccurrences::Outcome::Replaced)
                 break;
-            w.remove(at, marker.size());
         }
+        w = text.result();
     }
 }
 

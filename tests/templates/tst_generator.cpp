@@ -260,6 +260,8 @@ private slots:
     void growthIsBounded();
     void matchesLiteralRun_data();
     void matchesLiteralRun();
+    void referencesMatchLiteralRun_data();
+    void referencesMatchLiteralRun();
 
     void expressions_data();
     void expressions();
@@ -530,6 +532,50 @@ void TestGenerator::matchesLiteralRun()
         Random::instance().seed(seed);
         const Gbk actual = run(dir, templ, m);
         QCOMPARE(decode(actual), decode(expected));
+    }
+}
+
+void TestGenerator::referencesMatchLiteralRun_data()
+{
+    // References that stay where the template has them, and the texts in
+    // which a "%" elsewhere, a reference inside a leftover or a value with a
+    // "%" may make or break one.
+    QTest::addColumn<Gbk>("templ");
+    QTest::newRow("nominal: references in place") << g(u"@01人-@|%01%1=1-%|%01%1=1-%|%01%2=1-%|%01%1=3-%|%01%9=1-%");
+    QTest::newRow("nominal: two tags, references of both")
+        << g(u"@01人-@@01人-@%01%2=1-%%01%1=2-%%01%2=2-%%01%1=1-%%01%2=1-%");
+    QTest::newRow("edge: a stray % elsewhere") << g(u"@01人-@ 5% %01%1=1-% %01%1=1-%");
+    QTest::newRow("edge: a reference inside a leftover") << g(u"@01人-@%01%x%01%1=1-%|%01%1=1-%");
+    QTest::newRow("edge: a value brings a reference in") << g(u"@01人-@%01%1=2-%%01%1=1-%%01%1=1-%%01%1=2-%");
+    QTest::newRow("edge: a value ending with the - of a closing pair") << g(u"@01人-@%01%2=2-%%%01%1=1-%");
+    QTest::newRow("edge: a tag's value holds a %") << g(u"@01物-@%01%1=1-%%01%1=1-%");
+    QTest::newRow("nominal: counter references") << g(u"@00增-@%00%1=1-%|%00%1=1-%|%00%2=1-%|%00%1=30-%");
+    QTest::newRow("nominal: computed references") << g(u"@数2*3-@%数%1=1-%|%数%1=0-%|%数%2=1-%|%数%1=1-%");
+    QTest::newRow("nominal: dependent references") << g(u"雨%因变%1=1-%|%因变%2=1-%|雨|%因变%1=1-%");
+}
+
+void TestGenerator::referencesMatchLiteralRun()
+{
+    QFETCH(Gbk, templ);
+    TestRunDir dir;
+    putList(dir, "cause", g(u"@01人-@"), {"A", "B"});
+    putList(dir, "cause", g(u"@01物-@"), {"5%", "C"});
+    putList(dir, "cause", g(u"@00增-@"), {"1", "7"});
+    putList(dir, "cause", g(u"@0因变-@"), {g(u"雨")});
+    putList(dir, "results", "%01%A=1-%", {"x", g(u"天")});
+    putList(dir, "results", "%01%A=2-%", {"%01%1=1-%", "-"});
+    putList(dir, "results", "%01%B=1-%", {g(u"甲"), ""});
+    putList(dir, "results", "%01%B=2-%", {"-", g(u"乙%")});
+    putList(dir, "results", "%01%C=1-%", {"c"});
+    putList(dir, "results", "%00%7=1-%", {"3", "x"});
+    putList(dir, "results", g(u"%因变%雨=1-%"), {g(u"湿"), g(u"冷")});
+    for (const OrderMode mode : {OrderMode::Free, OrderMode::Same, OrderMode::Distinct}) {
+        for (int seed = 1; seed <= 20; ++seed) {
+            Random::instance().seed(seed);
+            const Gbk expected = LiteralRun(dir.runDir(), kPack).run(templ, mode);
+            Random::instance().seed(seed);
+            QCOMPARE(decode(run(dir, templ, mode)), decode(expected));
+        }
     }
 }
 

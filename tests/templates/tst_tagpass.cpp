@@ -482,6 +482,11 @@ void TestTagPass::matchesStepByStep_data()
     QTest::newRow("同序, values with a stray marker") << OrderMode::Same << QByteArray("&m-&x&-&").repeated(40);
     QTest::newRow("无序, values with a stray marker") << OrderMode::Free << QByteArray("&m-&y").repeated(60);
     QTest::newRow("同序, closers sharing a marker") << OrderMode::Same << QByteArray("&-&-&-&-&x&-&-&");
+    // The first tag occurs once more, from the closer of the second to a
+    // stray closing pair behind it.
+    QTest::newRow("同序, a stray closing pair behind the last tag") << OrderMode::Same << QByteArray("& x-& &x-& x-&");
+    QTest::newRow("同序, a value ending with the - of a closing pair")
+        << OrderMode::Same << QByteArray("&p-&&x-&&p-&x-&&p-& &x-&");
 }
 
 void TestTagPass::matchesStepByStep()
@@ -509,11 +514,16 @@ void TestTagPass::matchesStepByStepOnRandomTexts_data()
 {
     QTest::addColumn<OrderMode>("mode");
     QTest::addColumn<int>("valueTokens"); // the most tokens a value holds
-    QTest::newRow("无序") << OrderMode::Free << 4;
-    QTest::newRow("同序") << OrderMode::Same << 4;
+    QTest::addColumn<bool>("markerFree"); // values without "&"
+    QTest::newRow("无序") << OrderMode::Free << 4 << false;
+    QTest::newRow("同序") << OrderMode::Same << 4 << false;
     // Long values hold many whole tags, which go in as blocks.
-    QTest::newRow("无序, long values") << OrderMode::Free << 12;
-    QTest::newRow("同序, long values") << OrderMode::Same << 12;
+    QTest::newRow("无序, long values") << OrderMode::Free << 12 << false;
+    QTest::newRow("同序, long values") << OrderMode::Same << 12 << false;
+    // Values that bring no tag in, but may end with the "-" of a closing
+    // pair or be empty, so that the text around them closes tags.
+    QTest::newRow("无序, values without a marker") << OrderMode::Free << 3 << true;
+    QTest::newRow("同序, values without a marker") << OrderMode::Same << 3 << true;
 }
 
 void TestTagPass::matchesStepByStepOnRandomTexts()
@@ -523,24 +533,26 @@ void TestTagPass::matchesStepByStepOnRandomTexts()
     // put, and take markers from tags around them.
     QFETCH(OrderMode, mode);
     QFETCH(int, valueTokens);
+    QFETCH(bool, markerFree);
     TestRunDir dir;
     const QList<Gbk> tokens{"&a-&", "&b-&", "&-&", "&a&b-&", "&ab-&", "&", "-", "-&", "a", "b", "x", g(u"乗")};
+    const QList<Gbk> plainTokens{"-", "a", "b", "x", g(u"乗")};
     std::mt19937 pick(7);
-    const auto piece = [&](int most) {
+    const auto piece = [&](int most, const QList<Gbk> &from) {
         Gbk out;
         const int n = int(pick() % unsigned(most + 1));
         for (int i = 0; i < n; ++i)
-            out += tokens[qsizetype(pick() % unsigned(tokens.size()))];
+            out += from[qsizetype(pick() % unsigned(from.size()))];
         return out;
     };
     for (const Gbk &tag : {Gbk("&a-&"), Gbk("&b-&"), Gbk("&-&"), Gbk("&a&b-&"), Gbk("&ab-&")}) {
         QList<Gbk> values;
         for (int v = 0; v < 4; ++v)
-            values.append(piece(valueTokens));
+            values.append(piece(valueTokens, markerFree ? plainTokens : tokens));
         putList(dir, tag, values);
     }
     for (int round = 0; round < 1500; ++round) {
-        const Gbk text = piece(24);
+        const Gbk text = piece(24, tokens);
         Random::instance().seed(round);
         const Gbk expected = stepByStep(dir.runDir(), text, mode);
         Random::instance().seed(round);
