@@ -42,7 +42,7 @@ const QColor kPanelGrey(236, 236, 236);
 
 } // namespace
 
-MainWindow::MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent)
+MainWindow::MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent, StartOrder order)
     : QMainWindow(parent)
     , m_runDir(std::move(runDir))
     , m_dialogs(dialogs)
@@ -56,6 +56,10 @@ MainWindow::MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent)
     setGeometry(50, 50, 1284, 797);
     createRegions();
     startUp();
+    if (order == StartOrder::AllAtOnce)
+        finishStartUp();
+    else
+        guardInputUntilStarted();
 }
 
 void MainWindow::fitToScreen(const QRect &available, const QMargins &frame)
@@ -446,6 +450,8 @@ void MainWindow::openDropped(const QString &path)
 void MainWindow::openWhenStarted(const QString &path)
 {
     QTimer::singleShot(0, this, [this, path] {
+        // The chapter meets the panels that follow the text.
+        finishStartUp();
         if (m_document)
             m_document->openNamed(path);
     });
@@ -453,6 +459,7 @@ void MainWindow::openWhenStarted(const QString &path)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    finishStartUp();
     if (m_shutDown || shutDown()) {
         event->accept();
         return;

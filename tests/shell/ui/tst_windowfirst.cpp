@@ -1,0 +1,162 @@
+// The start as the program makes it: the first window paints before the
+// steps that fill the hidden panels, which then run in their order, and no
+// input reaches a window whose panels are still to come.
+#include "shell/ui/keycolour.h"
+#include "shell/ui/mainwindow.h"
+#include "shell/ui/panelarranger.h"
+
+#include "scripteddialogs.h"
+#include "testrundir.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+#include <functional>
+
+using namespace wensi;
+using StartOrder = shell::MainWindow::StartOrder;
+
+namespace {
+
+QList<int> steps(int from, int to)
+{
+    QList<int> list;
+    for (int i = from; i <= to; ++i)
+        list.append(i);
+    return list;
+}
+
+struct Fixture
+{
+    Fixture()
+        : dir(test::TestRunDir::BundledData)
+        , window(dir.runDir(), dialogs, nullptr, StartOrder::WindowFirst)
+    {
+    }
+
+    test::TestRunDir dir;
+    test::ScriptedDialogs dialogs;
+    shell::MainWindow window;
+};
+
+} // namespace
+
+class TestWindowFirst : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstWindowComesBeforeThePanels();
+    void panelsFollowTheFirstPaintInOrder();
+    void firstInputWaitsForThePanels_data();
+    void firstInputWaitsForThePanels();
+    void aNamedChapterMeetsThePanels();
+    void bothOrdersEndAlike();
+};
+
+void TestWindowFirst::firstWindowComesBeforeThePanels()
+{
+    Fixture f;
+    QCOMPARE(f.window.startUpSteps(), steps(1, 4));
+    QVERIFY(!f.window.isStartedUp());
+    // What the first window shows is there: the editor on the backdrop, the
+    // barrier, the large button bar, the toolbar's pictures.
+    QVERIFY(f.window.keyColour()->isTransparent(f.window.editor()));
+    QVERIFY(f.window.arranger()->barrierOn());
+    QCOMPARE(f.window.buttonBarSize(), shell::layout::ButtonBarSize::Large);
+    QVERIFY(!f.window.toolbarAction(QStringLiteral("服务"))->icon().isNull());
+    QVERIFY(f.window.toolbarAction(QStringLiteral("激活"))->isChecked());
+    // The hidden panels are not built yet.
+    QVERIFY(!f.window.findChild<QWidget *>(QStringLiteral("字段树型框")));
+}
+
+void TestWindowFirst::panelsFollowTheFirstPaintInOrder()
+{
+    Fixture f;
+    QSignalSpy started(&f.window, &shell::MainWindow::startedUp);
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QVERIFY(started.wait());
+    QCOMPARE(started.count(), 1);
+    QVERIFY(f.window.isStartedUp());
+    QCOMPARE(f.window.startUpSteps(), steps(1, 19));
+    QVERIFY(f.window.findChild<QWidget *>(QStringLiteral("字段树型框")));
+    QVERIFY(!f.window.worksIcons().isEmpty());
+    // Once: asking again runs nothing.
+    f.window.finishStartUp();
+    QCOMPARE(f.window.startUpSteps().size(), 19);
+    QCOMPARE(started.count(), 1);
+}
+
+void TestWindowFirst::firstInputWaitsForThePanels_data()
+{
+    QTest::addColumn<std::function<void(shell::MainWindow &)>>("input");
+    QTest::newRow("a key with text in the editor") << std::function<void(shell::MainWindow &)>([](shell::MainWindow &w) {
+        QTest::sendKeyEvent(QTest::Click, w.editor(), Qt::Key_unknown, QStringLiteral("天"), Qt::NoModifier);
+        QCOMPARE(w.editor()->toPlainText(), QStringLiteral("天"));
+    });
+    QTest::newRow("a click on the editor") << std::function<void(shell::MainWindow &)>([](shell::MainWindow &w) {
+        QTest::mouseClick(w.editor()->viewport(), Qt::LeftButton);
+    });
+    QTest::newRow("closing the window") << std::function<void(shell::MainWindow &)>([](shell::MainWindow &w) {
+        QVERIFY(w.close());
+    });
+}
+
+void TestWindowFirst::firstInputWaitsForThePanels()
+{
+    QFETCH(std::function<void(shell::MainWindow &)>, input);
+    Fixture f;
+    QCOMPARE(f.window.startUpSteps().size(), 4);
+    // Before any paint: the input itself runs the later steps first.
+    input(f.window);
+    QVERIFY(f.window.isStartedUp());
+    QCOMPARE(f.window.startUpSteps(), steps(1, 19));
+}
+
+void TestWindowFirst::aNamedChapterMeetsThePanels()
+{
+    Fixture f;
+    QVERIFY(f.dir.put(QByteArray("\\chapter.txt"), QByteArray("\xcc\xec\xcf\xc2")));
+    f.window.openWhenStarted(f.dir.root() + QStringLiteral("/chapter.txt"));
+    QTRY_COMPARE(f.window.editor()->toPlainText(), QStringLiteral("天下"));
+    QCOMPARE(f.window.startUpSteps(), steps(1, 19));
+}
+
+void TestWindowFirst::bothOrdersEndAlike()
+{
+    // The same controls, lists and menus whichever order the start took.
+    Fixture first;
+    first.window.finishStartUp();
+    test::ScriptedDialogs dialogs;
+    test::TestRunDir dir(test::TestRunDir::BundledData);
+    shell::MainWindow atOnce(dir.runDir(), dialogs);
+    const auto names = [](const QWidget &w) {
+        QStringList list;
+        for (const QObject *o : w.findChildren<QObject *>())
+            list.append(o->objectName());
+        list.sort();
+        return list;
+    };
+    QCOMPARE(names(first.window), names(atOnce));
+    const auto *works = first.window.findChild<QListWidget *>(QStringLiteral("目录列表框"));
+    QVERIFY(works);
+    QCOMPARE(works->count(), atOnce.findChild<QListWidget *>(QStringLiteral("目录列表框"))->count());
+    for (const QString &title : {QStringLiteral("写作"), QStringLiteral("编辑框右键"), QStringLiteral("透明模式")}) {
+        QStringList ours;
+        QStringList theirs;
+        for (const QAction *a : first.window.menu(title)->actions())
+            ours.append(a->text() + (a->isChecked() ? QStringLiteral(" ✓") : QString()));
+        for (const QAction *a : atOnce.menu(title)->actions())
+            theirs.append(a->text() + (a->isChecked() ? QStringLiteral(" ✓") : QString()));
+        QCOMPARE(ours, theirs);
+    }
+    QCOMPARE(first.window.toolbarAction(QStringLiteral("激活"))->isChecked(),
+             atOnce.toolbarAction(QStringLiteral("激活"))->isChecked());
+}
+
+QTEST_MAIN(TestWindowFirst)
+#include "tst_windowfirst.moc"
