@@ -13,6 +13,7 @@
 
 #include "common/rundir.h"
 #include "shell/toolbarentries.h"
+#include "stats/diary.h"
 #include "shell/ui/fonts.h"
 #include "shell/ui/mainwindow.h"
 #include "common/ui/qtdialogs.h"
@@ -255,14 +256,32 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot copy the bundled tree from %s\n", qPrintable(bundled));
         return 2;
     }
+    // The bundled tree has no daily figures yet, as after installing; an
+    // author who has written has them, and their database is read at start.
+    QTemporaryDir written;
+    if (!copyTree(bundled, written.path())) {
+        std::fprintf(stderr, "cannot copy the bundled tree from %s\n", qPrintable(bundled));
+        return 2;
+    }
+    {
+        wensi::stats::Diary diary(written.path() + QStringLiteral("/db/rigeng.db"));
+        diary.edit(QDateTime::currentDateTime(), wensi::stats::unfiledWork(), 1200, 0);
+        if (!diary.flush()) {
+            std::fprintf(stderr, "cannot write the daily figures\n");
+            return 2;
+        }
+    }
     const int n = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
-    const std::vector<Figures> f = measure(
-        n, self,
-        {{QStringLiteral("--main"), copy.path()}, {QStringLiteral("--minimal")}, {QStringLiteral("--minimal-chinese")}});
+    const std::vector<Figures> f = measure(n, self,
+                                           {{QStringLiteral("--main"), copy.path()},
+                                            {QStringLiteral("--minimal")},
+                                            {QStringLiteral("--minimal-chinese")},
+                                            {QStringLiteral("--main"), written.path()}});
     const Figures &ours = f[0];
     const Figures &bare = f[1];
     const Figures &chinese = f[2];
-    if (!ours.complete || !bare.complete || !chinese.complete || ours.started.best < 0) {
+    const Figures &withDiary = f[3];
+    if (!ours.complete || !bare.complete || !chinese.complete || !withDiary.complete || ours.started.best < 0) {
         std::fprintf(stderr, "a child did not report its paint or its memory\n");
         return 2;
     }
@@ -278,5 +297,8 @@ int main(int argc, char **argv)
     line("start-up to first paint", "ms", ours.start, chineseName, chinese.start, false);
     line("idle memory, VmRSS", "MB", ours.rss, chineseName, chinese.rss, false);
     line("idle memory, PSS", "MB", ours.pss, chineseName, chinese.pss, false);
+    std::printf("With daily figures written (their database read at start):\n");
+    line("start-up to first paint", "ms", withDiary.start, bareName, bare.start, false);
+    line("idle memory, VmRSS", "MB", withDiary.rss, bareName, bare.rss, false);
     return met ? 0 : 1;
 }

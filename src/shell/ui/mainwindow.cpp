@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "common/ui/seams/fieldannotations.h"
+#include "common/ui/seams/firstshown.h"
 
 #include "backdrop.h"
 #include "chaptereditor.h"
@@ -52,6 +53,9 @@ MainWindow::MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent, StartOr
     // becomes a window on screen.
     m_backdrop = new Backdrop;
 
+    // The panels that are hidden at start are built when they first show.
+    if (order == StartOrder::WindowFirst)
+        setProperty(kBuildsWhenShown, true);
     setWindowTitle(QStringLiteral("澄川文思宝_专业版"));
     setGeometry(50, 50, 1284, 797);
     createRegions();

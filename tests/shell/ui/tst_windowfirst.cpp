@@ -8,7 +8,12 @@
 #include "scripteddialogs.h"
 #include "testrundir.h"
 
+#include "common/gbk.h"
+#include "common/ui/seams/templatepacks.h"
+
 #include <QAction>
+#include <QCoreApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
@@ -54,6 +59,8 @@ private slots:
     void firstInputWaitsForThePanels_data();
     void firstInputWaitsForThePanels();
     void aNamedChapterMeetsThePanels();
+    void hiddenPanelsAreBuiltWhenFirstShown();
+    void aServiceBuildsItsPanelFirst();
     void bothOrdersEndAlike();
 };
 
@@ -126,21 +133,76 @@ void TestWindowFirst::aNamedChapterMeetsThePanels()
     QCOMPARE(f.window.startUpSteps(), steps(1, 19));
 }
 
+void TestWindowFirst::hiddenPanelsAreBuiltWhenFirstShown()
+{
+    Fixture f;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    f.window.finishStartUp();
+    QWidget *signIn = f.window.frame(QStringLiteral("登录图片框"));
+    QVERIFY(!signIn->findChild<QWidget *>(QStringLiteral("账号编辑框")));
+    QVERIFY(!f.window.findChild<QWidget *>(QStringLiteral("模板包选择框")));
+
+    // The toolbar's 用户 shows the sign-in panel, with its controls.
+    f.window.toolbarAction(QStringLiteral("用户"))->trigger();
+    QVERIFY(signIn->isVisible());
+    QWidget *account = signIn->findChild<QWidget *>(QStringLiteral("账号编辑框"));
+    QVERIFY(account);
+    QVERIFY(account->isVisible());
+    // So are the continuation panel's, which the same client builds.
+    QVERIFY(f.window.findChild<QTextEdit *>(QStringLiteral("续写框")));
+
+    // The bottom tab 模板 shows the generator's page, built as it shows.
+    f.window.showAuxiliary(1);
+    auto *packs = f.window.findChild<QComboBox *>(QStringLiteral("模板包选择框"));
+    QVERIFY(packs);
+    QVERIFY(packs->isVisible());
+    QVERIFY(packs->findText(QStringLiteral("示例武侠")) >= 0);
+}
+
+void TestWindowFirst::aServiceBuildsItsPanelFirst()
+{
+    // A pack opened from the cloud list before the generator's page ever
+    // showed.
+    Fixture f;
+    f.window.finishStartUp();
+    auto *packs = f.window.service<TemplatePacks>();
+    QVERIFY(packs);
+    packs->openPack(encode(QStringLiteral("示例武侠")));
+    auto *templates = f.window.findChild<QListWidget *>(QStringLiteral("标签模板列表框"));
+    QVERIFY(templates);
+    QVERIFY(templates->count() > 0);
+    QCOMPARE(templates->currentRow(), 0);
+}
+
 void TestWindowFirst::bothOrdersEndAlike()
 {
-    // The same controls, lists and menus whichever order the start took.
+    // The same controls, lists and menus whichever order the start took,
+    // once the author has opened the panels built when first shown.
     Fixture first;
-    first.window.finishStartUp();
     test::ScriptedDialogs dialogs;
     test::TestRunDir dir(test::TestRunDir::BundledData);
     shell::MainWindow atOnce(dir.runDir(), dialogs);
+    for (shell::MainWindow *window : {&first.window, &atOnce}) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->finishStartUp();
+        for (const char16_t *name : {u"登录图片框", u"续写外形框"})
+            window->frame(QString::fromUtf16(name))->show();
+        window->showAuxiliary(1);
+    }
+    // Each control by name, and whether it shows.
     const auto names = [](const QWidget &w) {
         QStringList list;
-        for (const QObject *o : w.findChildren<QObject *>())
-            list.append(o->objectName());
+        for (const QObject *o : w.findChildren<QObject *>()) {
+            const auto *widget = qobject_cast<const QWidget *>(o);
+            list.append(o->objectName() + (widget && widget->isVisible() ? QStringLiteral(" shown") : QString()));
+        }
         list.sort();
         return list;
     };
+    // The one-off watchers of the panels shown are gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(names(first.window), names(atOnce));
     const auto *works = first.window.findChild<QListWidget *>(QStringLiteral("目录列表框"));
     QVERIFY(works);
