@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
@@ -158,6 +159,17 @@ void TestWindowFirst::hiddenPanelsAreBuiltWhenFirstShown()
     QVERIFY(packs);
     QVERIFY(packs->isVisible());
     QVERIFY(packs->findText(QStringLiteral("示例武侠")) >= 0);
+
+    // The collection page: its categories listed as the start lists them,
+    // the first highlighted.
+    QVERIFY(!f.window.findChild<QWidget *>(QStringLiteral("采集目录列表框")));
+    f.window.showAuxiliary(4);
+    auto *categories = f.window.findChild<QListWidget *>(QStringLiteral("采集目录列表框"));
+    QVERIFY(categories);
+    QVERIFY(categories->isVisible());
+    QCOMPARE(categories->count(), QDir(f.dir.path("\\db\\caiji")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    QVERIFY(categories->count() > 0);
+    QCOMPARE(categories->currentRow(), 0);
 }
 
 void TestWindowFirst::aServiceBuildsItsPanelFirst()
@@ -190,6 +202,7 @@ void TestWindowFirst::bothOrdersEndAlike()
         for (const char16_t *name : {u"登录图片框", u"续写外形框"})
             window->frame(QString::fromUtf16(name))->show();
         window->showAuxiliary(1);
+        window->showAuxiliary(4);
     }
     // Each control by name, and whether it shows.
     const auto names = [](const QWidget &w) {
