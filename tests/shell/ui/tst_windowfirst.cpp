@@ -1,6 +1,7 @@
 // The start as the program makes it: the first window paints before the
 // steps that fill the hidden panels, which then run in their order, and no
 // input reaches a window whose panels are still to come.
+#include "shell/ui/backdrop.h"
 #include "shell/ui/keycolour.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/panelarranger.h"
@@ -12,6 +13,7 @@
 #include "common/ui/seams/templatepacks.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QDir>
 #include <QComboBox>
@@ -79,6 +81,16 @@ void TestWindowFirst::firstWindowComesBeforeThePanels()
     QVERIFY(f.window.toolbarAction(QStringLiteral("激活"))->isChecked());
     // The hidden panels are not built yet.
     QVERIFY(!f.window.findChild<QWidget *>(QStringLiteral("字段树型框")));
+
+    // Nothing on the first window moves when they come.
+    QWidget *editorFrame = f.window.frame(QStringLiteral("编辑框的外形框"));
+    const QRect frameBefore = editorFrame->geometry();
+    const QRect editorBefore = f.window.editor()->geometry();
+    const QRect barrierBefore = f.window.backdrop()->barrier()->geometry();
+    f.window.finishStartUp();
+    QCOMPARE(editorFrame->geometry(), frameBefore);
+    QCOMPARE(f.window.editor()->geometry(), editorBefore);
+    QCOMPARE(f.window.backdrop()->barrier()->geometry(), barrierBefore);
 }
 
 void TestWindowFirst::panelsFollowTheFirstPaintInOrder()
