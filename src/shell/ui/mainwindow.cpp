@@ -73,6 +73,8 @@ void MainWindow::fitToScreen(const QRect &available, const QMargins &frame)
 
 MainWindow::~MainWindow()
 {
+    // A window that never finished its start takes no more input.
+    dropInputGuard();
     delete m_backdrop;
 }
 

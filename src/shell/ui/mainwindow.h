@@ -51,7 +51,9 @@ public:
     // shows (steps 1 to 4 and the shell's own settings of the later steps)
     // and the steps that fill the hidden panels right after the window's
     // first paint, in their order, or before the first input that reaches
-    // the program, whichever comes first.
+    // the program, whichever comes first; and it has the cloud client's
+    // panels, the template generator's page and the collection page built
+    // when they first show (see WhenNeeded).
     enum class StartOrder { AllAtOnce, WindowFirst };
 
     MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent = nullptr, StartOrder order = StartOrder::AllAtOnce);
@@ -143,6 +145,7 @@ private:
     void prepareFirstWindow();
     void runLaterSteps();
     void guardInputUntilStarted();
+    void dropInputGuard();
     // A file dropped anywhere on the window: the document opens a ".txt",
     // the picture drop handler takes a ".jpg".
     void openDropped(const QString &path);

@@ -96,8 +96,7 @@ void MainWindow::finishStartUp()
     if (m_startedUp)
         return;
     m_startedUp = true;
-    delete m_inputGuard;
-    m_inputGuard = nullptr;
+    dropInputGuard();
     runLaterSteps();
     emit startedUp();
 }
@@ -135,7 +134,6 @@ public:
         case QEvent::Drop:
         case QEvent::TouchBegin:
         case QEvent::TabletPress:
-            // Deletes this guard.
             m_window->finishStartUp();
             return false;
         default: return QObject::eventFilter(watched, event);
@@ -151,6 +149,17 @@ private:
 void MainWindow::guardInputUntilStarted()
 {
     m_inputGuard = new InputGuard(this);
+}
+
+void MainWindow::dropInputGuard()
+{
+    if (!m_inputGuard)
+        return;
+    // No longer asked about any event; deleted later, as this may run
+    // inside its own filter.
+    QCoreApplication::instance()->removeEventFilter(m_inputGuard);
+    m_inputGuard->deleteLater();
+    m_inputGuard = nullptr;
 }
 
 void MainWindow::paintEvent(QPaintEvent *event)
