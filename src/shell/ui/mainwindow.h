@@ -52,8 +52,8 @@ public:
     // and the steps that fill the hidden panels right after the window's
     // first paint, in their order, or before the first input that reaches
     // the program, whichever comes first; and it has the cloud client's
-    // panels, the template generator's page and the collection page built
-    // when they first show (see WhenNeeded).
+    // panels, the template generator's page, the collection page and the
+    // monitor panel built when they first show (see WhenNeeded).
     enum class StartOrder { AllAtOnce, WindowFirst };
 
     MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent = nullptr, StartOrder order = StartOrder::AllAtOnce);

@@ -172,6 +172,19 @@ void TestWindowFirst::hiddenPanelsAreBuiltWhenFirstShown()
     QVERIFY(packs->isVisible());
     QVERIFY(packs->findText(QStringLiteral("示例武侠")) >= 0);
 
+    // The monitor panel: typing while it is hidden builds nothing; once
+    // shown, its box follows the typing.
+    QTextEdit *editor = f.window.editor();
+    editor->setFocus();
+    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QStringLiteral("天"), Qt::NoModifier);
+    QVERIFY(!f.window.findChild<QWidget *>(QStringLiteral("监控框")));
+    f.window.toolbarAction(QStringLiteral("监控"))->trigger();
+    auto *monitorBox = f.window.findChild<QWidget *>(QStringLiteral("监控框"));
+    QVERIFY(monitorBox);
+    QVERIFY(monitorBox->isVisible());
+    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QStringLiteral("下"), Qt::NoModifier);
+    QTRY_VERIFY(!f.window.findChild<QLabel *>(QStringLiteral("监控类标签"))->text().isEmpty());
+
     // The collection page: its categories listed as the start lists them,
     // the first highlighted.
     QVERIFY(!f.window.findChild<QWidget *>(QStringLiteral("采集目录列表框")));
@@ -215,6 +228,7 @@ void TestWindowFirst::bothOrdersEndAlike()
             window->frame(QString::fromUtf16(name))->show();
         window->showAuxiliary(1);
         window->showAuxiliary(4);
+        window->toolbarAction(QStringLiteral("监控"))->trigger();
     }
     // Each control by name, and whether it shows.
     const auto names = [](const QWidget &w) {
@@ -229,6 +243,9 @@ void TestWindowFirst::bothOrdersEndAlike()
     // The one-off watchers of the panels shown are gone.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(names(first.window), names(atOnce));
+    // A box built when its panel showed lies where the layout puts it.
+    for (const QString &box : {QStringLiteral("监控框"), QStringLiteral("续写框"), QStringLiteral("监控采集框")})
+        QCOMPARE(first.window.findChild<QWidget *>(box)->geometry(), atOnce.findChild<QWidget *>(box)->geometry());
     const auto *works = first.window.findChild<QListWidget *>(QStringLiteral("目录列表框"));
     QVERIFY(works);
     QCOMPARE(works->count(), atOnce.findChild<QListWidget *>(QStringLiteral("目录列表框"))->count());
