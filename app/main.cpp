@@ -47,7 +47,10 @@ int main(int argc, char *argv[])
     wensi::shell::installFontSubstitutes();
     wensi::shell::installQtTranslations(app);
     wensi::QtDialogs dialogs;
-    wensi::shell::MainWindow window(startingRunDir(), dialogs);
+    // The first window paints before the hidden panels are built; they
+    // follow at once, before any input is taken.
+    wensi::shell::MainWindow window(startingRunDir(), dialogs, nullptr,
+                                    wensi::shell::MainWindow::StartOrder::WindowFirst);
     dialogs.setParent(&window);
     if (const QScreen *screen = window.screen())
         window.fitToScreen(screen->availableGeometry());

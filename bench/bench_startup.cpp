@@ -1,14 +1,19 @@
 // Start-up to the first painted main window, with the bundled data tree,
 // and the memory the program holds once that window is up and idle, beside
-// a minimal Qt Widgets program showing one QTextEdit. Both run as fresh
+// a minimal Qt Widgets program showing one QTextEdit. All run as fresh
 // processes of this program, so each pays for the application, the
 // platform and the fonts the same way. The time runs from starting the
 // process to the child's word, through a pipe, that its window painted; the
 // memory is the child's own VmRSS and PSS a while after that paint, with
-// nothing more to do.
+// nothing more to do. The main window starts as the program does (the
+// panels' steps right after the first paint); the time until its last step
+// has run is shown too. A second reference, one QTextEdit showing Chinese in
+// 宋体 and in the interface font, pays for the CJK faces as ours does.
 #include "benchutil.h"
 
 #include "common/rundir.h"
+#include "shell/toolbarentries.h"
+#include "stats/diary.h"
 #include "shell/ui/fonts.h"
 #include "shell/ui/mainwindow.h"
 #include "common/ui/qtdialogs.h"
@@ -21,10 +26,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -75,6 +84,8 @@ private:
 struct Run
 {
     double startMs = -1;
+    // Ours: until the last step of the start-up sequence ran.
+    double startedMs = -1;
     qint64 rssKb = -1;
     qint64 pssKb = -1;
 };
@@ -96,6 +107,8 @@ Run runChild(const QString &program, const QStringList &arguments)
             const QByteArray line = p.readLine().trimmed();
             if (line == "painted" && run.startMs < 0) {
                 run.startMs = double(clock.nsecsElapsed()) / 1e6;
+            } else if (line == "started" && run.startedMs < 0) {
+                run.startedMs = double(clock.nsecsElapsed()) / 1e6;
             } else if (line.startsWith("memory ")) {
                 const QList<QByteArray> parts = line.split(' ');
                 run.rssKb = parts.value(1).toLongLong();
@@ -112,6 +125,7 @@ Run runChild(const QString &program, const QStringList &arguments)
 struct Figures
 {
     wensi::bench::Runs start;
+    wensi::bench::Runs started;
     wensi::bench::Runs rss;
     wensi::bench::Runs pss;
     bool complete = true;
@@ -123,40 +137,42 @@ wensi::bench::Runs bestAndMedian(std::vector<double> values)
     return {values.front(), values[values.size() / 2]};
 }
 
-// The two programs taken in turn, n runs each, so that a passing load
-// falls on both alike.
-std::pair<Figures, Figures> measure(int n, const QString &self, const QStringList &ours, const QStringList &bare)
+// The programs taken in turn, n runs each, so that a passing load falls on
+// all alike.
+std::vector<Figures> measure(int n, const QString &self, const std::vector<QStringList> &programs)
 {
-    std::vector<double> values[2][3];
-    bool complete[2] = {true, true};
+    const size_t count = programs.size();
+    std::vector<std::array<std::vector<double>, 4>> values(count);
+    std::vector<Figures> figures(count);
     for (int i = 0; i < n; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            const Run run = runChild(self, k == 0 ? ours : bare);
-            complete[k] &= run.startMs >= 0 && run.rssKb > 0 && run.pssKb > 0;
+        for (size_t k = 0; k < count; ++k) {
+            const Run run = runChild(self, programs[k]);
+            figures[k].complete &= run.startMs >= 0 && run.rssKb > 0 && run.pssKb > 0;
             values[k][0].push_back(run.startMs);
-            values[k][1].push_back(double(run.rssKb) / 1024);
-            values[k][2].push_back(double(run.pssKb) / 1024);
+            values[k][1].push_back(run.startedMs);
+            values[k][2].push_back(double(run.rssKb) / 1024);
+            values[k][3].push_back(double(run.pssKb) / 1024);
         }
     }
-    Figures f[2];
-    for (int k = 0; k < 2; ++k) {
-        f[k].start = bestAndMedian(values[k][0]);
-        f[k].rss = bestAndMedian(values[k][1]);
-        f[k].pss = bestAndMedian(values[k][2]);
-        f[k].complete = complete[k];
+    for (size_t k = 0; k < count; ++k) {
+        figures[k].start = bestAndMedian(values[k][0]);
+        figures[k].started = bestAndMedian(values[k][1]);
+        figures[k].rss = bestAndMedian(values[k][2]);
+        figures[k].pss = bestAndMedian(values[k][3]);
     }
-    return {f[0], f[1]};
+    return figures;
 }
 
-bool line(const char *what, const char *unit, const wensi::bench::Runs &ours, const wensi::bench::Runs &bare)
+bool line(const char *what, const char *unit, const wensi::bench::Runs &ours, const char *reference,
+          const wensi::bench::Runs &bare, bool target = true)
 {
     const double ratio = bare.best > 0 ? ours.best / bare.best : 0;
     const double medianRatio = bare.median > 0 ? ours.median / bare.median : 0;
-    std::printf("%-26s ours %8.1f %s (median %8.1f)   one QTextEdit %8.1f %s (median %8.1f)   ratio %4.2f "
-                "(median %4.2f, target <= 1.50) %s\n",
-                what, ours.best, unit, ours.median, bare.best, unit, bare.median, ratio, medianRatio,
-                ratio <= 1.5 ? "ok" : "MISSED");
-    return ratio <= 1.5;
+    const bool met = ratio <= 1.5 && medianRatio <= 1.5;
+    std::printf("%-26s ours %8.1f %s (median %8.1f)   %s %8.1f %s (median %8.1f)   ratio %4.2f (median %4.2f%s)%s\n",
+                what, ours.best, unit, ours.median, reference, bare.best, unit, bare.median, ratio, medianRatio,
+                target ? ", target <= 1.50" : "", target ? (met ? " ok" : " MISSED") : "");
+    return met || !target;
 }
 
 // The program writes below its run directory at start (the backup rotation),
@@ -180,12 +196,29 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
-int runWindow(int argc, char **argv, bool minimal, const QString &runDir = QString())
+enum class Program { Main, Minimal, MinimalChinese };
+
+int runWindow(int argc, char **argv, Program program, const QString &runDir = QString())
 {
     QApplication app(argc, argv);
     FirstPaint painted;
-    if (minimal) {
+    if (program != Program::Main) {
         QTextEdit edit;
+        if (program == Program::MinimalChinese) {
+            // The faces our first window needs: Chinese in the interface
+            // font (the captions) and in 宋体 (the editor).
+            wensi::shell::installFontSubstitutes();
+            QStringList captions;
+            for (const wensi::shell::ToolbarEntry &entry : wensi::shell::toolbarEntries())
+                captions.append(entry.text);
+            edit.setPlainText(captions.join(u' '));
+            QTextCursor cursor(edit.document());
+            cursor.movePosition(QTextCursor::End);
+            QTextCharFormat songti;
+            songti.setFont(QFont(QStringLiteral("宋体"), 12));
+            cursor.insertBlock(QTextBlockFormat(), songti);
+            cursor.insertText(QStringLiteral("天下无双"), songti);
+        }
         edit.installEventFilter(&painted);
         edit.resize(1284, 797);
         edit.show();
@@ -193,7 +226,12 @@ int runWindow(int argc, char **argv, bool minimal, const QString &runDir = QStri
     }
     wensi::shell::installFontSubstitutes();
     wensi::QtDialogs dialogs;
-    wensi::shell::MainWindow window{wensi::RunDir(runDir), dialogs};
+    wensi::shell::MainWindow window{wensi::RunDir(runDir), dialogs, nullptr,
+                                    wensi::shell::MainWindow::StartOrder::WindowFirst};
+    QObject::connect(&window, &wensi::shell::MainWindow::startedUp, &window, [] {
+        std::printf("started\n");
+        std::fflush(stdout);
+    });
     window.installEventFilter(&painted);
     window.show();
     return app.exec();
@@ -204,9 +242,11 @@ int runWindow(int argc, char **argv, bool minimal, const QString &runDir = QStri
 int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--main") == 0)
-        return runWindow(argc, argv, false, QString::fromLocal8Bit(argv[2]));
+        return runWindow(argc, argv, Program::Main, QString::fromLocal8Bit(argv[2]));
     if (argc == 2 && qstrcmp(argv[1], "--minimal") == 0)
-        return runWindow(argc, argv, true);
+        return runWindow(argc, argv, Program::Minimal);
+    if (argc == 2 && qstrcmp(argv[1], "--minimal-chinese") == 0)
+        return runWindow(argc, argv, Program::MinimalChinese);
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
     // The bundled tree lies beside the programs.
@@ -216,18 +256,49 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot copy the bundled tree from %s\n", qPrintable(bundled));
         return 2;
     }
+    // The bundled tree has no daily figures yet, as after installing; an
+    // author who has written has them, and their database is read at start.
+    QTemporaryDir written;
+    if (!copyTree(bundled, written.path())) {
+        std::fprintf(stderr, "cannot copy the bundled tree from %s\n", qPrintable(bundled));
+        return 2;
+    }
+    {
+        wensi::stats::Diary diary(written.path() + QStringLiteral("/db/rigeng.db"));
+        diary.edit(QDateTime::currentDateTime(), wensi::stats::unfiledWork(), 1200, 0);
+        if (!diary.flush()) {
+            std::fprintf(stderr, "cannot write the daily figures\n");
+            return 2;
+        }
+    }
     const int n = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
-    const auto [ours, bare] =
-        measure(n, self, {QStringLiteral("--main"), copy.path()}, {QStringLiteral("--minimal")});
-    if (!ours.complete || !bare.complete) {
+    const std::vector<Figures> f = measure(n, self,
+                                           {{QStringLiteral("--main"), copy.path()},
+                                            {QStringLiteral("--minimal")},
+                                            {QStringLiteral("--minimal-chinese")},
+                                            {QStringLiteral("--main"), written.path()}});
+    const Figures &ours = f[0];
+    const Figures &bare = f[1];
+    const Figures &chinese = f[2];
+    const Figures &withDiary = f[3];
+    if (!ours.complete || !bare.complete || !chinese.complete || !withDiary.complete || ours.started.best < 0) {
         std::fprintf(stderr, "a child did not report its paint or its memory\n");
         return 2;
     }
     std::printf("Start-up to the first painted main window and memory %d ms after it, idle; best and median of %d "
                 "runs each, taken in turn\n",
                 FirstPaint::kIdleMs, n);
-    bool met = line("start-up to first paint", "ms", ours.start, bare.start);
-    met &= line("idle memory, VmRSS", "MB", ours.rss, bare.rss);
-    line("idle memory, PSS", "MB", ours.pss, bare.pss);
+    const char *bareName = "one QTextEdit        ";
+    const char *chineseName = "QTextEdit, Chinese   ";
+    bool met = line("start-up to first paint", "ms", ours.start, bareName, bare.start);
+    met &= line("idle memory, VmRSS", "MB", ours.rss, bareName, bare.rss);
+    line("idle memory, PSS", "MB", ours.pss, bareName, bare.pss, false);
+    line("start-up to its last step", "ms", ours.started, bareName, bare.start, false);
+    line("start-up to first paint", "ms", ours.start, chineseName, chinese.start, false);
+    line("idle memory, VmRSS", "MB", ours.rss, chineseName, chinese.rss, false);
+    line("idle memory, PSS", "MB", ours.pss, chineseName, chinese.pss, false);
+    std::printf("With daily figures written (their database read at start):\n");
+    line("start-up to first paint", "ms", withDiary.start, bareName, bare.start, false);
+    line("idle memory, VmRSS", "MB", withDiary.rss, bareName, bare.rss, false);
     return met ? 0 : 1;
 }

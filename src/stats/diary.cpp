@@ -48,7 +48,10 @@ Diary::Diary(QString databasePath)
     : m_path(std::move(databasePath))
     , m_connection(nextConnectionName())
 {
-    open();
+    // Before the file exists there is nothing to read: it is made at the
+    // first write, and the database driver is not loaded until then.
+    if (QFileInfo::exists(m_path))
+        open();
 }
 
 Diary::~Diary()
@@ -128,7 +131,7 @@ void Diary::take(const Book &written, const QMap<QDate, int> &dayTargets, std::o
 bool Diary::reload()
 {
     if (!m_open)
-        return open();
+        return !QFileInfo::exists(m_path) || open();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
     Book written;

@@ -26,7 +26,8 @@ struct DayRow
 // since the last flush, in memory. Recording never touches the file; flush()
 // writes what is new in one transaction. A write that fails keeps the figures
 // in memory for the next flush, and a database that cannot be opened now is
-// opened (and read) at a later flush.
+// opened (and read) at a later flush. A file that does not exist yet is
+// made by the first flush with figures to write.
 class Diary
 {
 public:

@@ -5,6 +5,7 @@
 #include "testrundir.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace wensi;
@@ -48,6 +49,7 @@ private slots:
     void worksAreKeptApart();
     void roundTripThroughTheFile();
     void twoDiariesOnOneFileAddUp();
+    void theFileIsMadeByTheFirstFigures();
     void aFailedWriteKeepsTheFiguresForTheNextTry();
     void daysListsEveryDayOldestFirst();
 };
@@ -186,6 +188,34 @@ void TestDiary::twoDiariesOnOneFileAddUp()
     QVERIFY(first.flush());
     QVERIFY(second.reload());
     QCOMPARE(second.dayTotal(kToday).net(), 122);
+}
+
+void TestDiary::theFileIsMadeByTheFirstFigures()
+{
+    test::TestRunDir dir;
+    Diary diary(databaseIn(dir));
+    // Nothing to read yet: no file, the defaults, and nothing made by a
+    // look for figures another window wrote.
+    QVERIFY(!diary.isOpen());
+    QCOMPARE(diary.target(), Diary::kDefaultTarget);
+    QCOMPARE(diary.dayTotal(kToday).net(), 0);
+    QVERIFY(diary.flush());
+    QVERIFY(diary.reload());
+    QVERIFY(!QFileInfo::exists(databaseIn(dir)));
+
+    // Another window writes first: the next look reads it.
+    {
+        Diary other(databaseIn(dir));
+        other.edit(noonOf(kToday), kNight, 30, 0);
+        QVERIFY(other.flush());
+    }
+    QVERIFY(QFileInfo::exists(databaseIn(dir)));
+    QVERIFY(diary.reload());
+    QVERIFY(diary.isOpen());
+    QCOMPARE(diary.figures(kToday, kNight), (Figures{30, 0, 0, 0}));
+    diary.edit(noonOf(kToday), kNight, 5, 0);
+    QVERIFY(diary.flush());
+    QCOMPARE(Diary(databaseIn(dir)).figures(kToday, kNight), (Figures{35, 0, 0, 0}));
 }
 
 void TestDiary::aFailedWriteKeepsTheFiguresForTheNextTry()

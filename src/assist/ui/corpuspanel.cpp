@@ -5,6 +5,7 @@
 #include "common/ui/dialogs.h"
 #include "common/ui/editorops.h"
 #include "common/ui/seams/auxiliarypanel.h"
+#include "common/ui/seams/firstshown.h"
 #include "common/ui/seams/panelcontrols.h"
 #include "common/ui/workbench.h"
 
@@ -77,8 +78,15 @@ CorpusPanel::CorpusPanel(Workbench &workbench, QObject *parent)
     m_buildIndex = [](const Gbk &text, const std::atomic<bool> &cancel, std::atomic<int> &progress) {
         return CorpusIndex::build(text, &cancel, &progress);
     };
-    if (QWidget *page = workbench.auxiliaryPage(AuxiliaryPanel::Collection))
-        buildPage(page);
+    // The page's controls when it first shows (or at once, see WhenNeeded);
+    // the start-up's listing waits for them.
+    if (QWidget *page = workbench.auxiliaryPage(AuxiliaryPanel::Collection)) {
+        m_controls = new WhenNeeded({page}, this, [this, page] {
+            buildPage(page);
+            if (m_startUpAsked)
+                startUp();
+        });
+    }
     if (QTextEdit *editor = workbench.editor())
         m_ownFollowing = connect(editor->document(), &QTextDocument::contentsChange, this, &CorpusPanel::editorChanged);
     workbench.provide<CollectionFollower>(this);
@@ -221,6 +229,7 @@ bool CorpusPanel::eventFilter(QObject *watched, QEvent *event)
 
 void CorpusPanel::startUp()
 {
+    m_startUpAsked = true;
     if (!m_categories)
         return;
     m_quiet = true;
@@ -236,6 +245,8 @@ void CorpusPanel::startUp()
 
 void CorpusPanel::loadCategory(int row)
 {
+    if (m_controls)
+        m_controls->ensure();
     if (row < 0 || row >= m_categories->count())
         return;
     const Gbk category = encode(m_categories->item(row)->text());
@@ -257,6 +268,8 @@ void CorpusPanel::loadCategory(int row)
 
 void CorpusPanel::appendFile(int row)
 {
+    if (m_controls)
+        m_controls->ensure();
     if (row < 0 || row >= m_files->count() || !m_categories->currentItem())
         return;
     beforeBufferChanges();

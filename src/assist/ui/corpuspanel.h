@@ -24,6 +24,7 @@ class QPushButton;
 class QTextEdit;
 
 namespace wensi {
+class WhenNeeded;
 class Workbench;
 }
 
@@ -138,6 +139,10 @@ private:
     QComboBox *m_keyLength = nullptr;
     QLabel *m_keyLabel = nullptr;
     QWidget *m_page = nullptr;
+    // The page's controls, built when first needed; the start-up's listing
+    // was asked for before them.
+    WhenNeeded *m_controls = nullptr;
+    bool m_startUpAsked = false;
     QLabel *m_advice = nullptr;
     QListView *m_results = nullptr;
     QTextEdit *m_preview = nullptr;

@@ -10,6 +10,7 @@
 #include "common/ui/seams/fieldannotations.h"
 #include "common/ui/seams/fieldcaptionexport.h"
 #include "common/ui/seams/importbox.h"
+#include "common/ui/seams/firstshown.h"
 #include "common/ui/seams/panelcontrols.h"
 #include "common/ui/workbench.h"
 
@@ -45,12 +46,22 @@ MonitorPanel::MonitorPanel(Workbench &workbench, QObject *parent)
     , m_frame(workbench.frame(QStringLiteral("监控外形框")))
     , m_libraries(new LibraryCache(workbench.runDir(), this))
 {
+    QList<QWidget *> shownBy{m_frame};
     if (!m_frame) {
         // No monitor panel in this window: the controls exist, unseen, so
         // that the pass still has its mode and its box.
         m_frame = new QWidget(workbench.mainWindow());
         m_frame->hide();
+        shownBy.clear();
     }
+    // The controls when the panel first shows (or at once, see WhenNeeded):
+    // the pass fills the box only while the panel shows.
+    m_controls = new WhenNeeded(shownBy, this, [this] { buildControls(); });
+}
+
+void MonitorPanel::buildControls()
+{
+    Workbench &workbench = m_workbench;
     m_keyLabel = new QLabel(m_frame);
     m_keyLabel->setObjectName(QStringLiteral("监控类标签"));
     m_keyLabel->setGeometry(32, 4, 180, 18);
@@ -119,6 +130,9 @@ MonitorPanel::MonitorPanel(Workbench &workbench, QObject *parent)
 
 MonitorPanel::Mode MonitorPanel::mode() const
 {
+    // Until the controls are built, the mode they start in.
+    if (!m_monitorMode)
+        return Mode::Monitor;
     if (m_monitorMode->isChecked())
         return Mode::Monitor;
     if (m_idiomMode->isChecked())
@@ -130,6 +144,8 @@ MonitorPanel::Mode MonitorPanel::mode() const
 
 Gbk MonitorPanel::key() const
 {
+    if (!m_keyLabel)
+        return {};
     return encode(m_keyLabel->text());
 }
 
@@ -137,6 +153,7 @@ void MonitorPanel::follow(const Gbk &preceding)
 {
     if (m_frame->isHidden())
         return;
+    m_controls->ensure();
     switch (mode()) {
     case Mode::Monitor: {
         const Gbk key = monitorKey(preceding, keyLength(m_keyLength->currentText()));
@@ -168,6 +185,7 @@ void MonitorPanel::follow(const Gbk &preceding)
 
 void MonitorPanel::searchCaptions()
 {
+    m_controls->ensure();
     // The captions go through the import box, as the export leaves them
     // there for the author to see.
     if (auto *exporter = m_workbench.service<FieldCaptionExport>())
@@ -182,6 +200,7 @@ void MonitorPanel::searchCaptions()
 
 void MonitorPanel::save()
 {
+    m_controls->ensure();
     Dialogs &dialogs = m_workbench.dialogs();
     const Mode m = mode();
     if (m != Mode::Monitor && m != Mode::Idiom) {
@@ -199,6 +218,7 @@ void MonitorPanel::save()
 
 void MonitorPanel::lineClicked()
 {
+    m_controls->ensure();
     const QTextBlock block = m_box->textCursor().block();
     Gbk line = editorops::fromEditorText(block.text());
     const Gbk lineBreak = block.next().isValid() ? QByteArray("\r\n") : QByteArray();
@@ -215,6 +235,7 @@ void MonitorPanel::lineClicked()
 
 void MonitorPanel::pasteIntoBox()
 {
+    m_controls->ensure();
     m_box->insertPlainText(QApplication::clipboard()->text());
 }
 

@@ -15,6 +15,7 @@ class QRadioButton;
 class QWidget;
 
 namespace wensi {
+class WhenNeeded;
 class Workbench;
 }
 
@@ -56,12 +57,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildControls();
     void setBoxText(const Gbk &text);
     void appendToBox(const Gbk &text);
 
     Workbench &m_workbench;
     QWidget *m_frame = nullptr;
     LibraryCache *m_libraries = nullptr;
+    // The controls, built when first needed.
+    WhenNeeded *m_controls = nullptr;
     QComboBox *m_keyLength = nullptr;
     QRadioButton *m_monitorMode = nullptr;
     QRadioButton *m_idiomMode = nullptr;

@@ -3,6 +3,7 @@
 #include "clientparts.h"
 
 #include "common/ui/dialogs.h"
+#include "common/ui/seams/firstshown.h"
 #include "common/ui/workbench.h"
 
 #include <QAction>
@@ -23,11 +24,19 @@ CloudClient::CloudClient(Workbench &workbench, Settings settings, QObject *paren
     , m_workbench(workbench)
     , m_settings(std::move(settings))
 {
-    buildSignIn();
-    buildAccountPanel();
-    buildPages();
-    buildLauncher();
-    buildContinuationPanel();
+    // The controls of the four panels are built when the first of them
+    // shows (or at once, see WhenNeeded): until then nobody signed in and no
+    // pack is chosen, so the services need none of them.
+    QList<QWidget *> panels;
+    for (const char16_t *name : {u"登录图片框", u"用户管理框", u"列表图片框", u"续写外形框"})
+        panels.append(workbench.frame(QString::fromUtf16(name)));
+    m_controls = new WhenNeeded(panels, this, [this] {
+        buildSignIn();
+        buildAccountPanel();
+        buildPages();
+        buildLauncher();
+        buildContinuationPanel();
+    });
     workbench.provide<CloudAccount>(this);
     workbench.provide<CloudLibrary>(this);
     workbench.provide<ContinuationFollower>(this);

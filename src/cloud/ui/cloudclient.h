@@ -24,6 +24,7 @@ class QPushButton;
 class QTextEdit;
 
 namespace wensi {
+class WhenNeeded;
 class Workbench;
 }
 
@@ -99,6 +100,8 @@ private:
 
     Workbench &m_workbench;
     Settings m_settings;
+    // The controls of the panels, built when first needed.
+    WhenNeeded *m_controls = nullptr;
     std::unique_ptr<Http> m_http;
     bool m_signedIn = false;
     Gbk m_account;

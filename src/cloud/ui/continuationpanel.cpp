@@ -2,6 +2,8 @@
 
 #include "clientparts.h"
 
+#include "common/ui/seams/firstshown.h"
+
 #include "cloud/continuation.h"
 
 #include "common/ui/editorops.h"
@@ -119,6 +121,7 @@ void CloudClient::followTyping(const Gbk &preceding)
 
 void CloudClient::clickContinuationLine()
 {
+    m_controls->ensure();
     if (!m_continuationBox)
         return;
     m_follow = false;

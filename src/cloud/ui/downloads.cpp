@@ -2,6 +2,8 @@
 
 #include "clientparts.h"
 
+#include "common/ui/seams/firstshown.h"
+
 #include "cloud/continuation.h"
 #include "cloud/protocol.h"
 
@@ -89,6 +91,7 @@ void CloudClient::showDownloads()
 
 void CloudClient::cancelDownload()
 {
+    m_controls->ensure();
     if (!m_downloads.isEmpty())
         m_downloads.constLast().job->cancel();
 }
@@ -125,6 +128,7 @@ Background::Work scrambledWork(const Settings &settings, const QByteArray &url, 
 
 void CloudClient::importFieldPack()
 {
+    m_controls->ensure();
     if (!m_signedIn) {
         m_workbench.dialogs().information(QStringLiteral("提示"), QStringLiteral("请先登录账户！"));
         return;
@@ -151,6 +155,7 @@ void CloudClient::importFieldPack()
 
 void CloudClient::fetchSwapPack(const Gbk &name, QObject *context, std::function<void(const Gbk &)> show)
 {
+    m_controls->ensure();
     const RunDir &runDir = m_workbench.runDir();
     auto result = std::make_shared<ScrambledPack>();
     const Settings &settings = m_settings;
@@ -209,6 +214,7 @@ void CloudClient::downloadTemplate(const Gbk &description)
 
 void CloudClient::downloadContinuation()
 {
+    m_controls->ensure();
     if (!m_signedIn) {
         m_workbench.dialogs().information(QStringLiteral("提示"), QStringLiteral("请先登录账户！"));
         return;

@@ -2,6 +2,8 @@
 
 #include "clientparts.h"
 
+#include "common/ui/seams/firstshown.h"
+
 #include "cloud/protocol.h"
 
 #include "common/listers.h"
@@ -140,6 +142,7 @@ void CloudClient::markLocalTemplates()
 
 void CloudClient::showType(int type)
 {
+    m_controls->ensure();
     if (!m_series)
         return;
     resetPage();
@@ -155,6 +158,7 @@ void CloudClient::showType(int type)
 
 void CloudClient::nextPage()
 {
+    m_controls->ensure();
     if (m_offset + kSlots >= m_catalogue.size()) {
         m_workbench.dialogs().information(QStringLiteral("提示"), QStringLiteral("已经到页末"));
         return;
@@ -168,6 +172,7 @@ void CloudClient::nextPage()
 
 void CloudClient::previousPage()
 {
+    m_controls->ensure();
     if (m_offset == 0) {
         m_workbench.dialogs().information(QStringLiteral("提示"), QStringLiteral("已经到首页"));
         return;
@@ -181,6 +186,7 @@ void CloudClient::previousPage()
 
 void CloudClient::launchSlot(int slot)
 {
+    m_controls->ensure();
     if (slot < 1 || slot > kSlots || m_type < 0)
         return;
     const Gbk description = encode(m_descriptions.at(size_t(slot - 1))->text());

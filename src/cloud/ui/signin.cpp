@@ -2,6 +2,8 @@
 
 #include "clientparts.h"
 
+#include "common/ui/seams/firstshown.h"
+
 #include "cloud/protocol.h"
 
 #include "common/ui/dialogs.h"
@@ -62,6 +64,7 @@ void CloudClient::buildSignIn()
 
 void CloudClient::signIn()
 {
+    m_controls->ensure();
     if (!m_signInButton)
         return;
     const Gbk account = encode(m_accountBox->text());
@@ -114,6 +117,7 @@ void CloudClient::buildAccountPanel()
 
 void CloudClient::refreshAll()
 {
+    m_controls->ensure();
     struct Step
     {
         int type;
@@ -137,6 +141,7 @@ void CloudClient::refreshAll()
 
 void CloudClient::refreshList(int type)
 {
+    m_controls->ensure();
     QByteArray reply = get(accountListUrl(m_settings.baseUrl(), m_account, kTypes[type].code));
     if (isErrorReply(reply)) {
         m_workbench.dialogs().information(QStringLiteral("提示"), QStringLiteral("该账号无任何开通服务包"));

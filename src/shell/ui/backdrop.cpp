@@ -2,7 +2,10 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
+
+#include <optional>
 
 namespace wensi::shell {
 
@@ -58,6 +61,40 @@ void Backdrop::showBarrier(bool shown)
         return;
     m_barrier->setVisible(shown);
     emit changed();
+}
+
+namespace {
+
+// The colour an area fills itself with, while that is all it shows.
+std::optional<QColor> plainFill(const QLabel *area)
+{
+    const QBrush brush = area->palette().brush(QPalette::Window);
+    if (!area->autoFillBackground() || brush.style() != Qt::SolidPattern || !area->pixmap().isNull() || area->movie())
+        return std::nullopt;
+    return brush.color();
+}
+
+} // namespace
+
+bool Backdrop::drawPlain(QPainter &painter, const QRect &source, const QPoint &target) const
+{
+    const std::optional<QColor> background = plainFill(m_background);
+    const std::optional<QColor> barrier = plainFill(m_barrier);
+    if (!background || !barrier)
+        return false;
+    // A moving picture, or anything else put on the areas, is drawn from a
+    // picture of the whole backdrop.
+    for (const QLabel *area : {m_background, m_barrier}) {
+        for (const QObject *child : area->children()) {
+            if (child->isWidgetType() && !static_cast<const QWidget *>(child)->isHidden() && child != m_barrier)
+                return false;
+        }
+    }
+    const QPoint offset = target - source.topLeft();
+    painter.fillRect(m_background->geometry().intersected(source).translated(offset), *background);
+    if (!m_barrier->isHidden())
+        painter.fillRect(m_barrier->geometry().intersected(source).translated(offset), *barrier);
+    return true;
 }
 
 void Backdrop::resizeEvent(QResizeEvent *event)

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPainter;
 class QTimer;
 
 namespace wensi::shell {
@@ -33,6 +34,13 @@ public:
     // hide events: these say that the main window must draw it again.
     void placeBarrier(const QRect &geometry);
     void showBarrier(bool shown);
+
+    // While 背景框 and the barrier hold plain colours and nothing moves on
+    // them: draws the part source of the backdrop at target and says true.
+    // The main window then keeps no copy of a backdrop that two fills
+    // describe (a window-sized picture the first paint would otherwise
+    // make and keep).
+    bool drawPlain(QPainter &painter, const QRect &source, const QPoint &target) const;
 
 signals:
     // Something the main window draws from the backdrop changed.

@@ -72,10 +72,14 @@ bool KeyColour::eventFilter(QObject *watched, QEvent *event)
         const QPoint inMain = surface->mapTo(m_mainWindow, QPoint(0, 0));
         const QPoint inBackdrop = inMain - QPoint(2, 2);
         const QRect source = paint->rect().translated(inBackdrop);
-        if (m_picture.isNull())
-            m_picture = m_backdrop->grab();
         QPainter painter(surface);
         painter.fillRect(paint->rect(), QColor(128, 128, 128));
+        if (m_backdrop->drawPlain(painter, source, paint->rect().topLeft())) {
+            m_picture = QPixmap();
+            return QObject::eventFilter(watched, event);
+        }
+        if (m_picture.isNull())
+            m_picture = m_backdrop->grab();
         // The grabbed picture has the screen's pixels: at a scale other than
         // 1 its pixels are not the window's, and the source is scaled to
         // them.

@@ -41,7 +41,8 @@ private:
     QPointer<Backdrop> m_backdrop;
     QWidget *m_mainWindow;
     QSet<QObject *> m_transparent;
-    // The backdrop as last drawn; made again after it changed.
+    // The backdrop as last drawn, while it shows pictures; made again after
+    // it changed.
     QPixmap m_picture;
 };
 

@@ -3,6 +3,7 @@
 #include "tabstrip.h"
 
 #include "common/ui/seams/fieldannotations.h"
+#include "common/ui/seams/firstshown.h"
 
 #include "backdrop.h"
 #include "chaptereditor.h"
@@ -45,7 +46,7 @@ const QColor kPanelGrey(236, 236, 236);
 
 } // namespace
 
-MainWindow::MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent)
+MainWindow::MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent, StartOrder order)
     : QMainWindow(parent)
     , m_runDir(std::move(runDir))
     , m_dialogs(dialogs)
@@ -55,10 +56,17 @@ MainWindow::MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent)
     // becomes a window on screen.
     m_backdrop = new Backdrop;
 
+    // The panels that are hidden at start are built when they first show.
+    if (order == StartOrder::WindowFirst)
+        setProperty(kBuildsWhenShown, true);
     setWindowTitle(QStringLiteral("澄川文思宝_专业版"));
     setGeometry(50, 50, 1284, 797);
     createRegions();
     startUp();
+    if (order == StartOrder::AllAtOnce)
+        finishStartUp();
+    else
+        guardInputUntilStarted();
 }
 
 void MainWindow::fitToScreen(const QRect &available, const QMargins &frame)
@@ -68,6 +76,8 @@ void MainWindow::fitToScreen(const QRect &available, const QMargins &frame)
 
 MainWindow::~MainWindow()
 {
+    // A window that never finished its start takes no more input.
+    dropInputGuard();
     delete m_backdrop;
 }
 
@@ -449,6 +459,8 @@ void MainWindow::openDropped(const QString &path)
 void MainWindow::openWhenStarted(const QString &path)
 {
     QTimer::singleShot(0, this, [this, path] {
+        // The chapter meets the panels that follow the text.
+        finishStartUp();
         if (m_document)
             m_document->openNamed(path);
     });
@@ -456,6 +468,7 @@ void MainWindow::openWhenStarted(const QString &path)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    finishStartUp();
     if (m_shutDown || shutDown()) {
         event->accept();
         return;

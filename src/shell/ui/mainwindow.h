@@ -46,7 +46,17 @@ class MainWindow : public QMainWindow, public Workbench, public DocumentChrome
 {
     Q_OBJECT
 public:
-    MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent = nullptr);
+    // How the start-up sequence meets the first paint. AllAtOnce runs every
+    // step in the constructor. WindowFirst runs there what the first window
+    // shows (steps 1 to 4 and the shell's own settings of the later steps)
+    // and the steps that fill the hidden panels right after the window's
+    // first paint, in their order, or before the first input that reaches
+    // the program, whichever comes first; and it has the cloud client's
+    // panels, the template generator's page, the collection page and the
+    // monitor panel built when they first show (see WhenNeeded).
+    enum class StartOrder { AllAtOnce, WindowFirst };
+
+    MainWindow(RunDir runDir, Dialogs &dialogs, QWidget *parent = nullptr, StartOrder order = StartOrder::AllAtOnce);
     ~MainWindow() override;
 
     // Workbench
@@ -83,6 +93,10 @@ public:
 
     // The steps of the start-up sequence in the order they ran.
     const QList<int> &startUpSteps() const { return m_startUpSteps; }
+    // Every step has run.
+    bool isStartedUp() const { return m_startedUp; }
+    // Runs the steps still to come now (WindowFirst); nothing once they ran.
+    void finishStartUp();
 
     // The icon strips built at start: the works tree's and the toolbar's.
     const QList<QIcon> &worksIcons() const { return m_worksIcons; }
@@ -111,6 +125,8 @@ public:
 signals:
     // A double click on the main window's own background.
     void backgroundDoubleClicked();
+    // The last step of the start-up sequence has run.
+    void startedUp();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -118,11 +134,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     void startUp();
+    // What the first window shows of steps 13 to 19: the shell's own
+    // settings, ahead of the panels.
+    void prepareFirstWindow();
+    void runLaterSteps();
+    void guardInputUntilStarted();
+    void dropInputGuard();
     // A file dropped anywhere on the window: the document opens a ".txt",
     // the picture drop handler takes a ".jpg".
     void openDropped(const QString &path);
@@ -138,7 +161,8 @@ private:
     void loadButtonBarPictures();
     void loadPanelPictures();
     void applyPendingPicture(QWidget *panel);
-    void buildIconStrips();
+    void buildToolbarIcons();
+    void buildWorksIcons();
     void applyTips();
     // The transparency item of a panel's control applied to a control that
     // registered after the item was ticked.
@@ -179,6 +203,11 @@ private:
     layout::ButtonBarSize m_laidOutBarSize = layout::ButtonBarSize::Large;
     bool m_shutDown = false;
     QList<int> m_startUpSteps;
+    bool m_startedUp = false;
+    bool m_finishQueued = false;
+    // While the later steps wait for the first paint: the first input runs
+    // them before it is delivered.
+    QObject *m_inputGuard = nullptr;
     QList<QIcon> m_worksIcons;
     // Pop-up panels and the picture each shows, until it first shows.
     QHash<QWidget *, QString> m_pendingPictures;

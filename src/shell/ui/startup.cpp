@@ -35,11 +35,13 @@
 #include "works/ui/workspanel.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 
 namespace wensi::shell {
@@ -67,6 +69,111 @@ void MainWindow::startUp()
     m_document = new document::DocumentController(*this, this);
     connectDocument();
 
+    prepareFirstWindow();
+}
+
+void MainWindow::prepareFirstWindow()
+{
+    // Step 13's transparent editor ("编辑框透明" ticked), step 14's barrier,
+    // step 17's sizes, step 18's button bar and step 19's toolbar strip are
+    // the shell's own: they are on the first window, whenever the panels
+    // come.
+    for (QAction *action : menu(QStringLiteral("透明模式"))->actions()) {
+        if (action->text() == QStringLiteral("编辑框透明"))
+            action->setChecked(true);
+    }
+    m_arranger->setBarrierOn(true);
+    m_barSize = layout::ButtonBarSize::Large;
+    m_arranger->setMode(layout::Mode::Maximised);
+    layOutButtonBar();
+    buildToolbarIcons();
+    toolbarAction(QStringLiteral("激活"))->setChecked(true);
+    m_arranger->relayout();
+}
+
+void MainWindow::finishStartUp()
+{
+    if (m_startedUp)
+        return;
+    m_startedUp = true;
+    dropInputGuard();
+    runLaterSteps();
+    emit startedUp();
+}
+
+namespace {
+
+// Input that reaches the program before the later steps ran: they run
+// first, so that no handler meets a panel still to be built.
+class InputGuard : public QObject
+{
+public:
+    InputGuard(MainWindow *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            m_window->finishStartUp();
+            return false;
+        default: return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    MainWindow *m_window;
+};
+
+} // namespace
+
+void MainWindow::guardInputUntilStarted()
+{
+    m_inputGuard = new InputGuard(this);
+}
+
+void MainWindow::dropInputGuard()
+{
+    if (!m_inputGuard)
+        return;
+    // No longer asked about any event; deleted later, as this may run
+    // inside its own filter.
+    QCoreApplication::instance()->removeEventFilter(m_inputGuard);
+    m_inputGuard->deleteLater();
+    m_inputGuard = nullptr;
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    // After this paint has reached the screen.
+    if (!m_startedUp && !m_finishQueued) {
+        m_finishQueued = true;
+        QTimer::singleShot(0, this, &MainWindow::finishStartUp);
+    }
+}
+
+void MainWindow::runLaterSteps()
+{
     // Step 5: the field tree may expand and collapse.
     step(5);
     auto *fieldPanel = new fields::FieldPanel(*this, this);
@@ -110,18 +217,14 @@ void MainWindow::startUp()
     // The daily figures follow the edits and saves of the works written.
     new stats::StatsPanel(*this, this);
 
-    // Step 13: the editor shows the backdrop ("编辑框透明" ticked).
+    // Step 13: the editor shows the backdrop ("编辑框透明" ticked, on the
+    // first window already); the colour controls.
     step(13);
     new Appearance(*this);
-    for (QAction *action : menu(QStringLiteral("透明模式"))->actions()) {
-        if (action->text() == QStringLiteral("编辑框透明"))
-            action->setChecked(true);
-    }
 
-    // Step 14: the barrier on; its check box 屏障选择框 (Appearance) shows
-    // the arranger's flag.
+    // Step 14: the barrier on (on the first window already); its check box
+    // 屏障选择框 (Appearance) shows the arranger's flag.
     step(14);
-    m_arranger->setBarrierOn(true);
 
     // Step 15: the hotkey letters and the field hotkeys.
     step(15);
@@ -131,20 +234,19 @@ void MainWindow::startUp()
     step(16);
     new cloud::CloudClient(*this, this);
 
-    // Step 17: button bar size "2", layout mode "最大化".
+    // Step 17: button bar size "2", layout mode "最大化" (set for the first
+    // window).
     step(17);
-    m_barSize = layout::ButtonBarSize::Large;
-    m_arranger->setMode(layout::Mode::Maximised);
 
-    // Step 18: the editor into its frame, the button bar and its pictures,
-    // the pictures of the pop-up panels.
+    // Step 18: the editor into its frame, the button bar and its pictures
+    // (on the first window), the pictures of the pop-up panels.
     step(18);
-    layOutButtonBar();
     loadPanelPictures();
 
-    // Step 19: the icon strips of the works tree and of the toolbar.
+    // Step 19: the icon strips of the works tree and of the toolbar (the
+    // toolbar's on the first window).
     step(19);
-    buildIconStrips();
+    buildWorksIcons();
     worksPanel->setIcons(m_worksIcons);
     new desk::DeskPanel(*this, this); // the author's desk in the menu 写作
     new FocusMode(*this);
@@ -154,6 +256,7 @@ void MainWindow::startUp()
     // The shell's own controls get their tips; the name label moves the
     // editor frame.
     applyTips();
+    // The backup panel set the button from its box.
     toolbarAction(QStringLiteral("激活"))->setChecked(true);
     m_arranger->relayout();
 }
@@ -260,9 +363,13 @@ QList<QIcon> iconStrip(const QString &folder)
 
 } // namespace
 
-void MainWindow::buildIconStrips()
+void MainWindow::buildWorksIcons()
 {
     m_worksIcons = iconStrip(m_runDir.path(QByteArray("\\img\\mulu")));
+}
+
+void MainWindow::buildToolbarIcons()
+{
     const QList<QIcon> toolbar = iconStrip(m_runDir.path(QByteArray("\\img\\daohan")));
     for (const ToolbarEntry &entry : toolbarEntries()) {
         if (entry.kind == ToolbarEntry::Separator || entry.icon < 0)

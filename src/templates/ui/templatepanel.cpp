@@ -5,6 +5,7 @@
 
 #include "common/ui/dialogs.h"
 #include "common/ui/seams/auxiliarypanel.h"
+#include "common/ui/seams/firstshown.h"
 #include "common/ui/seams/panelcontrols.h"
 #include "common/ui/workbench.h"
 #include "templates/generator.h"
@@ -63,6 +64,15 @@ TemplatePanel::TemplatePanel(Workbench &workbench, QObject *parent)
     m_page = workbench.auxiliaryPage(AuxiliaryPanel::Templates);
     if (!m_page)
         return;
+    // The page's controls when it first shows (or at once, see WhenNeeded);
+    // a pack opened from elsewhere builds them first.
+    m_controls = new WhenNeeded({m_page}, this, [this] { buildPage(); });
+    workbench.provide<TemplatePacks>(this);
+}
+
+void TemplatePanel::buildPage()
+{
+    Workbench &workbench = m_workbench;
     auto *packs = new PackBox(m_page);
     packs->beforePopup = [this] { listPacks(); };
     m_packs = packs;
@@ -114,11 +124,12 @@ TemplatePanel::TemplatePanel(Workbench &workbench, QObject *parent)
     });
     connect(m_generate, &QPushButton::clicked, this, &TemplatePanel::generate);
     listPacks();
-    workbench.provide<TemplatePacks>(this);
 }
 
 void TemplatePanel::insertIntoChapter()
 {
+    if (m_controls)
+        m_controls->ensure();
     QTextEdit *editor = m_workbench.editor();
     const QString passage = m_output->toPlainText();
     if (!editor || passage.isEmpty()) {
@@ -148,6 +159,8 @@ void TemplatePanel::listPacks()
 
 void TemplatePanel::openPack(const Gbk &pack)
 {
+    if (m_controls)
+        m_controls->ensure();
     if (!m_page || !isPackName(pack))
         return;
     {
@@ -165,6 +178,8 @@ void TemplatePanel::openPack(const Gbk &pack)
 
 void TemplatePanel::loadTemplate()
 {
+    if (m_controls)
+        m_controls->ensure();
     const QListWidgetItem *item = m_templates ? m_templates->currentItem() : nullptr;
     const Gbk name = item ? encode(item->text()) : Gbk();
     m_expandedText = templates::loadTemplate(m_workbench.runDir(), m_pack, name,
@@ -175,6 +190,8 @@ void TemplatePanel::loadTemplate()
 
 void TemplatePanel::generate()
 {
+    if (m_controls)
+        m_controls->ensure();
     if (!m_page || m_running)
         return;
     if (auto *panel = m_workbench.service<AuxiliaryPanel>())

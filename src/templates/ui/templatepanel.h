@@ -15,6 +15,7 @@ class QPushButton;
 class QWidget;
 
 namespace wensi {
+class WhenNeeded;
 class Workbench;
 }
 
@@ -46,6 +47,7 @@ public:
     void insertIntoChapter();
 
 private:
+    void buildPage();
     void run();
     void listTags(const QList<Gbk> &tags) override;
     void clearValues() override;
@@ -53,6 +55,8 @@ private:
 
     Workbench &m_workbench;
     QWidget *m_page = nullptr;
+    // The page's controls, built when first needed.
+    WhenNeeded *m_controls = nullptr;
     Gbk m_pack;
     bool m_running = false;
     QComboBox *m_packs = nullptr;

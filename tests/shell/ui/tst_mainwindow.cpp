@@ -765,6 +765,19 @@ void TestMainWindow::editorShowsTheBackdrop()
     f.window.arranger()->setBarrierOn(false);
     QImage shot = f.window.editor()->viewport()->grab().toImage();
     QCOMPARE(shot.pixelColor(5, 5), QColor(10, 200, 30));
+    // A picture on the backdrop, then plain colours again.
+    QPixmap tile(8, 8);
+    tile.fill(QColor(200, 10, 40));
+    QPalette tiled = f.window.backdrop()->background()->palette();
+    tiled.setBrush(QPalette::Window, QBrush(tile));
+    f.window.backdrop()->background()->setPalette(tiled);
+    shot = f.window.editor()->viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(5, 5), QColor(200, 10, 40));
+    f.window.backdrop()->background()->setPalette(QPalette(QColor(10, 200, 30)));
+    f.window.arranger()->setBarrierOn(true);
+    shot = f.window.editor()->viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(5, 5), QColor(255, 255, 255));
+    f.window.arranger()->setBarrierOn(false);
     editorItem->trigger();
     QVERIFY(!f.window.keyColour()->isTransparent(f.window.editor()));
     shot = f.window.editor()->viewport()->grab().toImage();
