@@ -1,5 +1,7 @@
 #include "nativepath.h"
 
+#include "plain/utf8.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,48 +17,6 @@ bool isEscape(char32_t c)
     return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF;
 }
 
-bool isContinuation(uchar b)
-{
-    return (b & 0xC0) == 0x80;
-}
-
-// The code point of the well-formed UTF-8 sequence at pos and its length,
-// or length 0 where none starts.
-std::pair<char32_t, qsizetype> utf8At(QByteArrayView bytes, qsizetype pos)
-{
-    const auto at = [&](qsizetype i) { return uchar(bytes[i]); };
-    const uchar lead = at(pos);
-    if (lead < 0x80)
-        return {lead, 1};
-    qsizetype length = 0;
-    char32_t c = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        c = lead & 0x1F;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        c = lead & 0x0F;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        c = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    if (pos + length > bytes.size())
-        return {0, 0};
-    for (qsizetype i = 1; i < length; ++i) {
-        if (!isContinuation(at(pos + i)))
-            return {0, 0};
-        c = (c << 6) | (at(pos + i) & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return {0, 0};
-    return {c, length};
-}
 
 void appendUtf8(QByteArray &out, char32_t c)
 {
@@ -110,12 +70,13 @@ QString pathString(QByteArrayView bytes)
 {
     QString result;
     result.reserve(bytes.size());
+    const std::string_view view(bytes.data(), size_t(bytes.size()));
     qsizetype pos = 0;
     while (pos < bytes.size()) {
-        const auto [c, length] = utf8At(bytes, pos);
+        const auto [c, length] = plain::utf8At(view, size_t(pos));
         if (length > 0 && !isEscape(c)) {
             result.append(QChar::fromUcs4(c));
-            pos += length;
+            pos += qsizetype(length);
         } else {
             result.append(QChar::fromUcs4(kEscapeBase + uchar(bytes[pos])));
             ++pos;

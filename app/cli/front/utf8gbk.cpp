@@ -1,6 +1,7 @@
 #include "utf8gbk.h"
 
 #include "common/plain/gbkunits.h"
+#include "common/plain/utf8.h"
 
 namespace wensi::front {
 
@@ -8,44 +9,6 @@ namespace {
 
 constexpr char32_t kEscapeBase = 0xF0000;
 constexpr char32_t kByteOrderMark = 0xFEFF;
-
-// The code point of the well-formed UTF-8 sequence at pos and its length;
-// length 0 where none starts (Qt reads such bytes as U+FFFD).
-std::pair<char32_t, size_t> utf8At(std::string_view s, size_t pos)
-{
-    const auto at = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = at(pos);
-    if (lead < 0x80)
-        return {lead, 1};
-    size_t length = 0;
-    char32_t c = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        c = lead & 0x1F;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        c = lead & 0x0F;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        c = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    if (pos + length > s.size())
-        return {0, 0};
-    for (size_t i = 1; i < length; ++i) {
-        if ((at(pos + i) & 0xC0) != 0x80)
-            return {0, 0};
-        c = (c << 6) | (at(pos + i) & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return {0, 0};
-    return {c, length};
-}
 
 // The bytes of one code point as encode() gives them; false where the
 // front end does not follow the program.
@@ -69,7 +32,7 @@ std::optional<std::string> gbkOfUtf8(std::string_view utf8)
     std::string out;
     out.reserve(utf8.size());
     for (size_t pos = 0; pos < utf8.size();) {
-        const auto [c, length] = utf8At(utf8, pos);
+        const auto [c, length] = plain::utf8At(utf8, pos);
         if (length == 0 || !appendGbk(out, c))
             return std::nullopt;
         pos += length;
@@ -80,7 +43,7 @@ std::optional<std::string> gbkOfUtf8(std::string_view utf8)
 bool isPlainName(std::string_view utf8)
 {
     for (size_t pos = 0; pos < utf8.size();) {
-        const auto [c, length] = utf8At(utf8, pos);
+        const auto [c, length] = plain::utf8At(utf8, pos);
         if (length == 0 || c >= 0x10000)
             return false;
         std::string bytes;
