@@ -241,6 +241,10 @@ int runWindow(int argc, char **argv, Program program, const QString &runDir = QS
 
 int main(int argc, char **argv)
 {
+    // The children inherit the platform: offscreen unless the caller names
+    // one (xcb under Xvfb).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && qstrcmp(argv[1], "--main") == 0)
         return runWindow(argc, argv, Program::Main, QString::fromLocal8Bit(argv[2]));
     if (argc == 2 && qstrcmp(argv[1], "--minimal") == 0)

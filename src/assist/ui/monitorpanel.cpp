@@ -44,7 +44,6 @@ MonitorPanel::MonitorPanel(Workbench &workbench, QObject *parent)
     : QObject(parent)
     , m_workbench(workbench)
     , m_frame(workbench.frame(QStringLiteral("监控外形框")))
-    , m_libraries(new LibraryCache(workbench.runDir(), this))
 {
     QList<QWidget *> shownBy{m_frame};
     if (!m_frame) {
@@ -57,6 +56,15 @@ MonitorPanel::MonitorPanel(Workbench &workbench, QObject *parent)
     // The controls when the panel first shows (or at once, see WhenNeeded):
     // the pass fills the box only while the panel shows.
     m_controls = new WhenNeeded(shownBy, this, [this] { buildControls(); });
+}
+
+LibraryCache &MonitorPanel::libraries()
+{
+    // Made at the first lookup: a window whose monitor never shows reads
+    // and watches nothing.
+    if (!m_libraries)
+        m_libraries = new LibraryCache(m_workbench.runDir(), this);
+    return *m_libraries;
 }
 
 void MonitorPanel::buildControls()
@@ -158,13 +166,13 @@ void MonitorPanel::follow(const Gbk &preceding)
     case Mode::Monitor: {
         const Gbk key = monitorKey(preceding, keyLength(m_keyLength->currentText()));
         m_keyLabel->setText(decode(key));
-        setBoxText(m_libraries->lookUp(Library::Monitor, key));
+        setBoxText(libraries().lookUp(Library::Monitor, key));
         break;
     }
     case Mode::Idiom: {
         const Gbk key = lastCharacter(preceding);
         m_keyLabel->setText(decode(key));
-        setBoxText(m_libraries->lookUp(Library::Idiom, key));
+        setBoxText(libraries().lookUp(Library::Idiom, key));
         break;
     }
     case Mode::Captions: {
@@ -209,7 +217,7 @@ void MonitorPanel::save()
     }
     const Library library = m == Mode::Monitor ? Library::Monitor : Library::Idiom;
     const Gbk text = editorops::fromEditorText(m_box->toPlainText());
-    if (m_libraries->save(library, key(), text) == SaveOutcome::Failed) {
+    if (libraries().save(library, key(), text) == SaveOutcome::Failed) {
         dialogs.error(QStringLiteral("错误"), QStringLiteral("保存失败！"));
         return;
     }

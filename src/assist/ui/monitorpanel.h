@@ -58,6 +58,7 @@ protected:
 
 private:
     void buildControls();
+    LibraryCache &libraries();
     void setBoxText(const Gbk &text);
     void appendToBox(const Gbk &text);
 

@@ -10,13 +10,13 @@ namespace wensi::shell {
 TabStrip::TabStrip(QWidget *parent)
     : QTabBar(parent)
 {
-    connect(this, &QTabBar::currentChanged, this, [this] { m_stale = true; });
+    connect(this, &QTabBar::currentChanged, this, &TabStrip::changed);
 }
 
 bool TabStrip::event(QEvent *event)
 {
     if (event->type() != QEvent::Paint)
-        m_stale = true;
+        changed();
     return QTabBar::event(event);
 }
 
@@ -25,14 +25,22 @@ void TabStrip::paintEvent(QPaintEvent *event)
     const qreal ratio = devicePixelRatioF();
     if (m_drawing || m_stale || m_picture.size() != size() * ratio || m_picture.devicePixelRatio() != ratio) {
         QTabBar::paintEvent(event);
-        // The picture is made after this paint, outside it: a widget cannot
-        // be drawn into a picture while it is being painted.
-        if (!m_drawing && !std::exchange(m_pictureDue, true))
+        // Only a strip painted again unchanged is worth a picture (the
+        // first paint after a change is not: a window that stands idle
+        // keeps no picture). It is made after this paint, outside it: a
+        // widget cannot be drawn into a picture while it is being painted.
+        if (!m_drawing && ++m_plainPaints >= 2 && !std::exchange(m_pictureDue, true))
             QMetaObject::invokeMethod(this, &TabStrip::takePicture, Qt::QueuedConnection);
         return;
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_picture);
+}
+
+void TabStrip::changed()
+{
+    m_stale = true;
+    m_plainPaints = 0;
 }
 
 void TabStrip::takePicture()
@@ -54,19 +62,19 @@ void TabStrip::takePicture()
 
 void TabStrip::tabInserted(int index)
 {
-    m_stale = true;
+    changed();
     QTabBar::tabInserted(index);
 }
 
 void TabStrip::tabRemoved(int index)
 {
-    m_stale = true;
+    changed();
     QTabBar::tabRemoved(index);
 }
 
 void TabStrip::tabLayoutChange()
 {
-    m_stale = true;
+    changed();
     QTabBar::tabLayoutChange();
 }
 

@@ -6,10 +6,10 @@
 namespace wensi::shell {
 
 // The bottom tab strip. It lies over the editor's last lines, so every key
-// typed there repaints it: it keeps its own drawing as a picture and draws
-// that again until anything happens to it but a repaint (a hover, a click,
-// a new palette, font or size, a tab added, moved or renamed, another tab
-// chosen).
+// typed there repaints it: once it is repainted unchanged, it keeps its own
+// drawing as a picture and draws that again until anything happens to it
+// but a repaint (a hover, a click, a new palette, font or size, a tab
+// added, moved or renamed, another tab chosen).
 class TabStrip : public QTabBar
 {
     Q_OBJECT
@@ -24,10 +24,12 @@ protected:
     void tabLayoutChange() override;
 
 private:
+    void changed();
     void takePicture();
 
     QPixmap m_picture;
     bool m_pictureDue = false;
+    int m_plainPaints = 0; // since the last change
     bool m_stale = true;
     bool m_drawing = false;
 };
