@@ -42,6 +42,15 @@ struct Strips
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
     }
+    // Painted twice with nothing changed: from then on the strip draws its
+    // picture.
+    void repaintUnchanged()
+    {
+        for (int i = 0; i < 2; ++i) {
+            strip->repaint();
+            QCoreApplication::processEvents();
+        }
+    }
     // Alike to the eye: a pixel the tabs only partly cover is blended once
     // into the picture and once more into the window, which may round it by
     // a level.
@@ -97,14 +106,15 @@ void TestTabStrip::looksAsAPlainTabBar()
     Strips s;
     s.fitAndSettle();
     QVERIFY(s.alike());
+    s.repaintUnchanged();
+    QVERIFY(s.alike());
     change(s.strip);
     change(s.plain);
     // Drawn anew at once, then from its picture once the events have run.
     QVERIFY(s.alike());
     s.fitAndSettle();
     QVERIFY(s.alike());
-    s.strip->update();
-    QCoreApplication::processEvents();
+    s.repaintUnchanged();
     QVERIFY(s.alike());
 }
 
