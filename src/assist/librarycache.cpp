@@ -27,16 +27,32 @@ LibraryCache::LibraryCache(RunDir runDir, QObject *parent)
 
 void LibraryCache::watch()
 {
-    // A folder made later is watched from the change that made it; a file
-    // replaced by a rename loses its watch and is watched again.
-    QStringList paths;
-    for (const QString &path : {m_runDir.root(), m_runDir.path("\\db"), m_runDir.path(libraryFolder(Library::Monitor)),
-                                m_runDir.path(libraryFolder(Library::Idiom)), m_runDir.path(encode(QStringLiteral("\\配置.ini")))})
-        paths.append(QDir::cleanPath(path));
+    // Each library folder and the configuration file where it is; where it
+    // is not (yet), the folder it will appear in. A file replaced by a
+    // rename loses its watch and is watched again here. Nothing else is
+    // watched: the daily figures beside the libraries in "\db\" change
+    // while the author types.
+    const QString root = QDir::cleanPath(m_runDir.root());
+    const QString db = QDir::cleanPath(m_runDir.path("\\db"));
+    const auto whereItIs = [](const QString &path, const QString &parent) {
+        return QFileInfo::exists(path) ? path : QFileInfo::exists(parent) ? parent : QString();
+    };
+    QStringList wanted;
+    for (const Library library : {Library::Monitor, Library::Idiom}) {
+        const QString folder = QDir::cleanPath(m_runDir.path(libraryFolder(library)));
+        wanted.append(QFileInfo::exists(db) ? whereItIs(folder, db) : whereItIs(db, root));
+    }
+    wanted.append(whereItIs(QDir::cleanPath(m_runDir.path(encode(QStringLiteral("\\配置.ini")))), root));
+    wanted.removeAll(QString());
+    wanted.removeDuplicates();
+    QStringList unwanted = m_watcher.files() + m_watcher.directories();
+    unwanted.removeIf([&](const QString &path) { return wanted.contains(path); });
+    if (!unwanted.isEmpty())
+        m_watcher.removePaths(unwanted);
     const QStringList watched = m_watcher.files() + m_watcher.directories();
-    paths.removeIf([&](const QString &path) { return watched.contains(path) || !QFileInfo::exists(path); });
-    if (!paths.isEmpty())
-        m_watcher.addPaths(paths);
+    wanted.removeIf([&](const QString &path) { return watched.contains(path); });
+    if (!wanted.isEmpty())
+        m_watcher.addPaths(wanted);
 }
 
 Gbk LibraryCache::lookUp(Library library, const Gbk &key)

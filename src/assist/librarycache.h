@@ -12,10 +12,10 @@
 // The suggestion libraries as the typing monitor reads them on every key,
 // kept in memory so that a key never waits for the disk. Each key's file is
 // read once, deciphered under the library key of "\配置.ini", which is read
-// once too. Everything kept is dropped when the run directory, "\db\", a
-// library folder or the configuration file changes on disk (a save, an
-// import, a file put there or replaced by hand), as the file system reports
-// it to the event loop, and at once on a save made through the cache.
+// once too. Everything kept is dropped when a library folder or the
+// configuration file changes on disk (a save, an import, a file put there
+// or replaced by hand), or appears, as the file system reports it to the
+// event loop, and at once on a save made through the cache.
 namespace wensi::assist {
 
 class LibraryCache : public QObject

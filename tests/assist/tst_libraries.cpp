@@ -44,6 +44,7 @@ private slots:
     void cacheSeesChangesOnDisk_data();
     void cacheSeesChangesOnDisk();
     void cacheSeesItsOwnSaveAtOnce();
+    void cacheSeesALibraryFolderMadeLater();
 };
 
 void TestLibraries::fileOfKey_data()
@@ -212,6 +213,18 @@ void TestLibraries::cacheSeesItsOwnSaveAtOnce()
     QCOMPARE(cache.lookUp(Library::Monitor, g(u"天下")), QByteArray());
     QCOMPARE(cache.save(Library::Monitor, g(u"天下"), g(u"天下太平")), SaveOutcome::Written);
     QCOMPARE(cache.lookUp(Library::Monitor, g(u"天下")), g(u"天下太平"));
+}
+
+void TestLibraries::cacheSeesALibraryFolderMadeLater()
+{
+    // Neither "\\db\\" nor the library folder exists when the cache starts.
+    test::TestRunDir dir;
+    LibraryCache cache(dir.runDir());
+    QCOMPARE(cache.lookUp(Library::Idiom, g(u"天")), QByteArray());
+    QVERIFY(dir.put(g(u"\\db\\cheng\\天.t"), encipher(g(u"天衣无缝"), libraryKey())));
+    QTRY_COMPARE(cache.lookUp(Library::Idiom, g(u"天")), g(u"天衣无缝"));
+    QVERIFY(dir.put(g(u"\\db\\cheng\\天.t"), encipher(g(u"天长地久"), libraryKey())));
+    QTRY_COMPARE(cache.lookUp(Library::Idiom, g(u"天")), g(u"天长地久"));
 }
 
 QTEST_GUILESS_MAIN(TestLibraries)

@@ -23,7 +23,7 @@ bool TabStrip::event(QEvent *event)
 void TabStrip::paintEvent(QPaintEvent *event)
 {
     const qreal ratio = devicePixelRatioF();
-    if (m_drawing || m_stale || m_picture.size() != size() * ratio || m_picture.devicePixelRatio() != ratio) {
+    if (m_drawing || m_picture.isNull() || m_picture.size() != size() * ratio || m_picture.devicePixelRatio() != ratio) {
         QTabBar::paintEvent(event);
         // Only a strip painted again unchanged is worth a picture (the
         // first paint after a change is not: a window that stands idle
@@ -39,7 +39,11 @@ void TabStrip::paintEvent(QPaintEvent *event)
 
 void TabStrip::changed()
 {
-    m_stale = true;
+    // Whatever the strip does while its picture is being drawn (a layout
+    // done late) is in the picture already.
+    if (m_drawing)
+        return;
+    m_picture = QPixmap();
     m_plainPaints = 0;
 }
 
@@ -54,7 +58,6 @@ void TabStrip::takePicture()
     m_picture = QPixmap(size() * ratio);
     m_picture.setDevicePixelRatio(ratio);
     m_picture.fill(Qt::transparent);
-    m_stale = false;
     m_drawing = true;
     render(&m_picture, QPoint(), QRegion(), RenderFlags(DrawChildren));
     m_drawing = false;

@@ -27,10 +27,9 @@ private:
     void changed();
     void takePicture();
 
-    QPixmap m_picture;
+    QPixmap m_picture; // none until the strip is repainted unchanged, and after a change
     bool m_pictureDue = false;
     int m_plainPaints = 0; // since the last change
-    bool m_stale = true;
     bool m_drawing = false;
 };
 
